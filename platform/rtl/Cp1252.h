@@ -1,0 +1,15 @@
+// Windows-1252, the program's "ANSI" code page.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Code point of each byte. The five bytes 1252 leaves open map to the same
+// code point (as Windows converts them), so every byte round-trips.
+extern const char16_t kCp1252ToUnicode[256];
+
+QString Cp1252ToUnicode(const QByteArray &bytes);
+// Characters without a byte become `replacement`.
+QByteArray UnicodeToCp1252(const QString &s, char replacement = '?');
+// True when every character of `s` has a byte in Windows-1252.
+bool IsCp1252Representable(const QString &s);
