@@ -1,0 +1,4 @@
+// The program's free routines, one header per topic.
+#pragma once
+
+#include "TavUtilText.h"
