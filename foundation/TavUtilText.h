@@ -11,6 +11,11 @@
 #include <QFlags>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+
+// A colour as the runtime stores it: 0x00BBGGRR, or a system colour with the
+// high byte 0xFF.
+using TColor = int32_t;
 
 // ---------------------------------------------------------------- prefix and suffix
 
