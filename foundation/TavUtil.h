@@ -1,0 +1,5 @@
+// The program's free routines, one header per topic.
+#pragma once
+
+#include "TavUtilConvert.h"
+#include "TavUtilText.h"
