@@ -17,6 +17,9 @@ public:
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
+// Horizontal text alignment of a column or label.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 class TStringList;
 using TStrings = TStringList;
 using TStringListSortCompare = std::function<int(TStringList &list, int index1, int index2)>;
