@@ -1,8 +1,7 @@
-// Types shared by the listing, the export and the sorting routines.
+// Small enumerations shared by the lists, the listing table and the sorts.
 #pragma once
 
-// How a column compares, aligns and is typed on export. The order is stored
-// nowhere by number, but keep it: other code walks the range.
+// How a column compares, aligns and is typed on export.
 enum TContentType {
     ctUnknown,
     ctString,
@@ -19,5 +18,5 @@ enum TContentType {
     ctDateInterval
 };
 
-// Where empty values sort.
+// Where empty (or unconvertible) values sort.
 enum TNullOrder { noAuto, noFirst, noLast };
