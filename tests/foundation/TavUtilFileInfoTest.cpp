@@ -377,6 +377,20 @@ TEST(TavUtilFileInfo, StrToFileKeepsTheOldFileWhenItCannotWrite)
     EXPECT_THROW(StrToFile(dir.filePath(QStringLiteral("no/such/folder/x.txt")), QStringLiteral("x")), EFCreateError);
     EXPECT_THROW(StrToFile(dir.path(), QStringLiteral("x")), EFCreateError);
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
+
+    // Replacing keeps the file's permissions and writes through a link.
+    const QString target = writeFile(dir, QStringLiteral("target.txt"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(target, link));
+    StrToFile(link, QStringLiteral("neu"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("neu"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 } // namespace
