@@ -2,4 +2,6 @@
 #pragma once
 
 #include "TavUtilConvert.h"
+#include "TavUtilEncoding.h"
+#include "TavUtilFileInfo.h"
 #include "TavUtilText.h"
