@@ -1,0 +1,4 @@
+// The foundation routines, one header per topic.
+#pragma once
+
+#include "TavUtilImage.h"
