@@ -43,7 +43,7 @@ private:
     PDFString FText;
 };
 
-struct TDocSpec {
+struct TDocSetup {
     TPDFSecurityState State = ssNone;
     TPDFSecurityPermissions Permissions;
     PDFString User, Owner;
@@ -51,14 +51,14 @@ struct TDocSpec {
 };
 
 // Catalog, page tree, one page with a text in a standard font, information.
-void BuildDocument(const std::string &FileName, const TDocSpec &Spec)
+void BuildDocument(const std::string &FileName, const TDocSetup &Setup)
 {
     TPDFEngine e;
     TPDFFileStream f(FileName);
     e.SetStream(&f);
-    e.FCompression = Spec.Compression;
-    e.InitSecurity(Spec.State, Spec.Permissions, Spec.User, Spec.Owner, FileName);
-    e.SaveHeader(Spec.State == ss128AES ? pdfver17 : Spec.State == ss128RC4 ? pdfver15 : pdfver14);
+    e.FCompression = Setup.Compression;
+    e.InitSecurity(Setup.State, Setup.Permissions, Setup.User, Setup.Owner, FileName);
+    e.SaveHeader(Setup.State == ss128AES ? pdfver17 : Setup.State == ss128RC4 ? pdfver15 : pdfver14);
 
     const int info = e.GetNextID();
     const int pages = e.GetNextID();
@@ -96,7 +96,7 @@ void BuildDocument(const std::string &FileName, const TDocSpec &Spec)
     e.CloseObj();
 
     int encrypt = 0;
-    if (Spec.State != ssNone) {
+    if (Setup.State != ssNone) {
         encrypt = e.GetNextID();
         e.StartObj(encrypt);
         for (const PDFString &line : EncryptDictionaryEntries(e.SecurityInfo))
@@ -146,7 +146,7 @@ TEST(PDFEngine, PlainDocumentIsValidAndItsTableExact)
     TempDir dir;
     for (TCompressionType c : {ctNone, ctFlate}) {
         const std::string name = dir.File(c == ctNone ? "plain.pdf" : "flate.pdf");
-        BuildDocument(name, TDocSpec{ssNone, {}, "", "", c});
+        BuildDocument(name, TDocSetup{ssNone, {}, "", "", c});
         const std::string pdf = ReadFile(name);
         EXPECT_EQ(pdf.substr(0, 17), "%PDF-1.4\r\n%\xD2\xE5\xD1\xF2\r\n"s);
         CheckXref(pdf);
@@ -169,7 +169,7 @@ TEST(PDFEngine, NumbersUseAPointUnderAGermanLocale)
     EXPECT_STREQ(probe, "1,5"); // the locale is really in force
     TempDir dir;
     const std::string name = dir.File("de.pdf");
-    BuildDocument(name, TDocSpec{});
+    BuildDocument(name, TDocSetup{});
     std::setlocale(LC_ALL, old.c_str());
     const std::string pdf = ReadFile(name);
     EXPECT_NE(pdf.find("BT /F1 12.5 Tf 72.12 700.255 Td (Hallo Welt) Tj ET\r\n0.33 w"), std::string::npos);
@@ -191,7 +191,7 @@ TEST(PDFEngine, EncryptedDocumentsOpenWithTheirPasswords)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.R);
         const std::string name = dir.File(std::string("enc") + c.R[4] + ".pdf");
-        BuildDocument(name, TDocSpec{c.State, {coPrint}, "lesen", "alles", ctFlate});
+        BuildDocument(name, TDocSetup{c.State, {coPrint}, "lesen", "alles", ctFlate});
         const std::string pdf = ReadFile(name);
         EXPECT_EQ(pdf.substr(0, 8), c.Header);
         CheckXref(pdf);
@@ -221,7 +221,7 @@ TEST(PDFEngine, PermissionsReachTheReader)
 {
     TempDir dir;
     const std::string name = dir.File("aes.pdf");
-    BuildDocument(name, TDocSpec{ss128AES, {coPrint}, "lesen", "alles"});
+    BuildDocument(name, TDocSetup{ss128AES, {coPrint}, "lesen", "alles"});
     // With the user password only printing is allowed.
     ToolResult enc = RunTool("qpdf --show-encryption --password=lesen " + Quote(name));
     EXPECT_NE(enc.Output.find("P = -3900"), std::string::npos) << enc.Output;
@@ -236,7 +236,7 @@ TEST(PDFEngine, EmptyOwnerPasswordDoesNotOpenTheDocument)
     TempDir dir;
     for (TPDFSecurityState s : {ss40RC4, ss128RC4, ss128AES}) {
         const std::string name = dir.File("geheim" + std::to_string(int(s)) + ".pdf");
-        BuildDocument(name, TDocSpec{s, {}, "geheim", ""});
+        BuildDocument(name, TDocSetup{s, {}, "geheim", ""});
         EXPECT_NE(RunTool("qpdf --check " + Quote(name)).Exit, 0);
         EXPECT_NE(RunTool("pdftotext " + Quote(name) + " -").Exit, 0);
         EXPECT_NE(RunTool("pdftotext -opw '' " + Quote(name) + " -").Exit, 0);
