@@ -1,0 +1,7 @@
+// The program's free routines, one header per topic.
+#pragma once
+
+#include "TavUtilConvert.h"
+#include "TavUtilEncoding.h"
+#include "TavUtilFileInfo.h"
+#include "TavUtilText.h"
