@@ -1,22 +1,9 @@
 #include "ExpFieldObj.h"
 
+#include "foundation/TavUtilConvert.h"
+
 #include <algorithm>
-#include <cmath>
 #include <limits>
-
-namespace {
-
-// Half away from zero, as the program rounds everywhere it sizes columns.
-int roundHalfAway(double x)
-{
-    if (x > 0)
-        return int(std::trunc(x + 0.5));
-    if (x < 0)
-        return int(std::trunc(x - 0.5));
-    return 0;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- TExpFieldList
 
@@ -195,10 +182,16 @@ int TExpFieldList::IndexOfMinSubFields() const
 
 // ---------------------------------------------------------------- TExpField
 
-void TExpField::Assign(const TExpField &source)
+void TExpField::Assign(const TPersistent &persistent)
 {
-    if (&source == this)
+    const auto *other = dynamic_cast<const TExpField *>(&persistent);
+    if (!other) {
+        TTavPersistent::Assign(persistent);
         return;
+    }
+    if (other == this)
+        return;
+    const TExpField &source = *other;
     Name = source.Name;
     Caption = source.Caption;
     WidthInChars = source.WidthInChars;
@@ -250,9 +243,9 @@ int TExpField::MaxWidthDef() const
 void CorrectFieldWith(int &WidthInMM, int &WidthInChars)
 {
     if (WidthInMM == 0)
-        WidthInMM = WidthInChars != 0 ? roundHalfAway(WidthInChars * 1.9) : 50;
+        WidthInMM = WidthInChars != 0 ? int(TavRound(WidthInChars * 1.9)) : 50;
     if (WidthInChars == 0)
-        WidthInChars = roundHalfAway(WidthInMM * 0.9);
+        WidthInChars = int(TavRound(WidthInMM * 0.9));
     if (WidthInMM < 5)
         WidthInMM = 5;
 }

@@ -1,6 +1,7 @@
 // Export columns: one field per exported column and the lists that hold them.
 #pragma once
 
+#include "foundation/TavPersistent.h"
 #include "foundation/TavTypes.h"
 #include "platform/rtl/Classes.h"
 
@@ -68,15 +69,17 @@ private:
 
 // One exported column. The report's label and picture of the column are
 // referred to, never owned.
-class TExpField {
+// The dialog stores fields itself, so load and save stay the empty ones.
+class TExpField : public TTavPersistent {
 public:
     TExpField() = default;
-    virtual ~TExpField() = default;
+    ~TExpField() override = default;
     TExpField(const TExpField &) = delete;
     TExpField &operator=(const TExpField &) = delete;
 
-    // Copies everything but SizeFactor and ListPos; the sub-fields deep.
-    virtual void Assign(const TExpField &source);
+    // From another field: everything but SizeFactor and ListPos, the
+    // sub-fields deep. Any other source raises EConvertError.
+    void Assign(const TPersistent &source) override;
 
     QString GetId() const;
     QString Id() const { return GetId(); }

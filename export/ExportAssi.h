@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ExpFieldObj.h"
+#include "foundation/TavIni.h"
 
 #include <QImage>
 #include <QObject>
@@ -94,6 +95,7 @@ public:
     QString ReportTitle;
     bool ColorizeGroupHeader = false;
     int DefaultFillWidthCol = 0;
+    TTavIniFormat IniFormat = sifUnicode;
     QString DestDir;
     TExpFormat ExpFormat = efTXT;
     int ImageRightMarginMM = 0;

@@ -160,6 +160,16 @@ TEST(ExpField, AssignCopiesAllButSizeFactorAndListPosAndSubFieldsDeep)
     EXPECT_EQ(dst.SubFields.Count(), 1);
 }
 
+TEST(ExpField, AssignFromAnotherClassRaises)
+{
+    class Other : public TTavPersistent {};
+    Other other;
+    TExpField f;
+    f.Name = QStringLiteral("kept");
+    EXPECT_THROW(f.Assign(other), EConvertError);
+    EXPECT_EQ(f.Name, QStringLiteral("kept"));
+}
+
 TEST(ExpFieldList, Lookups)
 {
     TExpFieldList list;

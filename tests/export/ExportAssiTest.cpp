@@ -58,6 +58,7 @@ TEST(ExportAssi, NewComponent)
     EXPECT_EQ(assi->ExpFormat, efTXT);
     EXPECT_EQ(assi->RecNo, 0);
     EXPECT_EQ(assi->HtmlTemplateID, 0);
+    EXPECT_EQ(assi->IniFormat, sifUnicode);
     EXPECT_TRUE(assi->IniFileName.isEmpty());
     EXPECT_EQ(assi->Fields().Count(), 0);
     EXPECT_TRUE(assi->Fields().OwnsObjects());
