@@ -1,5 +1,6 @@
 // The program's free routines, one header per topic.
 #pragma once
 
+#include "TavUtilCompare.h"
 #include "TavUtilConvert.h"
 #include "TavUtilText.h"
