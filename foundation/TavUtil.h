@@ -3,4 +3,7 @@
 
 #include "TavUtilCompare.h"
 #include "TavUtilConvert.h"
+#include "TavUtilEncoding.h"
+#include "TavUtilFileInfo.h"
+#include "TavUtilImage.h"
 #include "TavUtilText.h"

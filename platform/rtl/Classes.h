@@ -17,8 +17,12 @@ public:
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
-// Horizontal text alignment of a column or label.
+// Text alignment of a column or control.
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// A colour as the runtime stores it: 0x00BBGGRR, or a system colour with the
+// high byte 0xFF (the index of the system colour in the low byte).
+using TColor = int32_t;
 
 class TStringList;
 using TStrings = TStringList;
