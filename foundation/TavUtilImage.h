@@ -12,7 +12,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "TavDialogs.h"
+#include "Dialogs.h"
 
 class QAbstractButton;
 class QPainter;
