@@ -1,8 +1,10 @@
 // The program's free routines, one header per topic.
 #pragma once
 
+#include "TavUtilControls.h"
 #include "TavUtilConvert.h"
 #include "TavUtilEncoding.h"
 #include "TavUtilFileInfo.h"
 #include "TavUtilImage.h"
+#include "TavUtilListView.h"
 #include "TavUtilText.h"
