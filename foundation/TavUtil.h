@@ -2,8 +2,10 @@
 #pragma once
 
 #include "TavUtilCompare.h"
+#include "TavUtilControls.h"
 #include "TavUtilConvert.h"
 #include "TavUtilEncoding.h"
 #include "TavUtilFileInfo.h"
 #include "TavUtilImage.h"
+#include "TavUtilListView.h"
 #include "TavUtilText.h"
