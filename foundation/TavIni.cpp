@@ -151,8 +151,8 @@ TTavIni::TTavIni(const QString &fileName, TTavIniFormat format) : TCustomIniFile
 TTavIni::~TTavIni()
 {
     try {
-        ensureBackend();
-        if (m_ini && m_saveAtFree && !FileName().isEmpty() && m_changed)
+        // Nothing can have been written before the back-end opened.
+        if (m_initDone && m_ini && m_saveAtFree && !FileName().isEmpty() && m_changed)
             m_ini->UpdateFile();
     } catch (const std::exception &e) {
         // Nothing can be reported from here; Commit() is the checked way.
