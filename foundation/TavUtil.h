@@ -4,4 +4,5 @@
 #include "TavUtilConvert.h"
 #include "TavUtilEncoding.h"
 #include "TavUtilFileInfo.h"
+#include "TavUtilPaths.h"
 #include "TavUtilText.h"
