@@ -4,5 +4,6 @@
 #include "TavUtilConvert.h"
 #include "TavUtilEncoding.h"
 #include "TavUtilFileInfo.h"
+#include "TavUtilImage.h"
 #include "TavUtilPaths.h"
 #include "TavUtilText.h"

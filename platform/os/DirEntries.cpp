@@ -1,0 +1,266 @@
+#include "DirEntries.h"
+
+#include "FileNames.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <sys/sysmacros.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+// ---------------------------------------------------------------- times
+
+uint64_t TFileTime::ToFileTimeTicks() const
+{
+    // 1601-01-01 to 1970-01-01: 11644473600 seconds.
+    return uint64_t(Sec + 11644473600LL) * 10000000ULL + NSec / 100;
+}
+
+TDateTime TFileTime::ToLocalDateTime() const
+{
+    const time_t t = time_t(Sec);
+    struct tm lt;
+    if (!localtime_r(&t, &lt))
+        return UnixToDateTime(Sec) + NSec / 1e9 / SecsPerDay;
+    // Days from 1899-12-30 to the local date, then the time of day.
+    const int64_t localSecs = int64_t(Sec) + lt.tm_gmtoff;
+    const int64_t days = localSecs >= 0 ? localSecs / 86400 : -((-localSecs + 86399) / 86400);
+    const int64_t secOfDay = localSecs - days * 86400;
+    return UnixDateDelta + double(days) + (double(secOfDay) + NSec / 1e9) / SecsPerDay;
+}
+
+// ---------------------------------------------------------------- entries
+
+bool EntryNameLess(const TSearchRec &a, const TSearchRec &b)
+{
+    const int c = QString::compare(a.Name, b.Name, Qt::CaseInsensitive);
+    if (c != 0)
+        return c < 0;
+    return a.RawName < b.RawName;
+}
+
+namespace {
+
+TFileTime fromStatx(const struct statx_timestamp &ts)
+{
+    return TFileTime{ts.tv_sec, ts.tv_nsec};
+}
+
+constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_INO
+    | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+
+} // namespace
+
+void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirectory)
+{
+    const mode_t type = st.stx_mode & S_IFMT;
+    int attr = 0;
+    const bool isLink = type == S_IFLNK;
+    const bool isDir = type == S_IFDIR || (isLink && targetIsDirectory);
+    if (isDir)
+        attr |= faDirectory;
+    if (isLink)
+        attr |= faReparsePoint;
+    if (!rec.Name.isEmpty() && rec.Name.at(0) == u'.')
+        attr |= faHidden;
+    const bool immutable = (st.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (st.stx_attributes & STATX_ATTR_IMMUTABLE);
+    if (!(st.stx_mode & S_IWUSR) || immutable)
+        attr |= faReadOnly;
+    if (type == S_IFREG) {
+        const bool nodump = (st.stx_attributes_mask & STATX_ATTR_NODUMP) && (st.stx_attributes & STATX_ATTR_NODUMP);
+        if (!nodump)
+            attr |= faArchive;
+        // Blocks are 512 bytes; fewer than the size needs means holes.
+        if ((st.stx_mask & STATX_BLOCKS) && int64_t(st.stx_blocks) * 512 < int64_t(st.stx_size))
+            attr |= faSparseFile;
+    }
+    if (type == S_IFIFO || type == S_IFSOCK || type == S_IFCHR || type == S_IFBLK)
+        attr |= faSysFile;
+    if ((st.stx_attributes_mask & STATX_ATTR_COMPRESSED) && (st.stx_attributes & STATX_ATTR_COMPRESSED))
+        attr |= faCompressed;
+    if ((st.stx_attributes_mask & STATX_ATTR_ENCRYPTED) && (st.stx_attributes & STATX_ATTR_ENCRYPTED))
+        attr |= faEncrypted;
+
+    rec.Attr = attr;
+    rec.Size = isDir ? 0 : int64_t(st.stx_size);
+    rec.Mode = st.stx_mode;
+    rec.Inode = st.stx_ino;
+    rec.Device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    rec.LastWriteTime = fromStatx(st.stx_mtime);
+    rec.LastAccessTime = (st.stx_mask & STATX_ATIME) ? fromStatx(st.stx_atime) : rec.LastWriteTime;
+    rec.CreationTime = (st.stx_mask & STATX_BTIME) ? fromStatx(st.stx_btime) : rec.LastWriteTime;
+}
+
+// ---------------------------------------------------------------- folder handle
+
+TFolderHandle::~TFolderHandle()
+{
+    Close();
+}
+
+void TFolderHandle::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool TFolderHandle::finishOpen(int fd)
+{
+    Close();
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_dev = st.st_dev;
+    m_ino = st.st_ino;
+    return true;
+}
+
+bool TFolderHandle::Open(const QByteArray &path)
+{
+    return finishOpen(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool TFolderHandle::OpenChild(const TFolderHandle &parent, const QByteArray &name, const QByteArray &fullPath)
+{
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    if (parent.m_fd >= 0)
+        return finishOpen(::openat(parent.m_fd, name.constData(), flags));
+    return finishOpen(::open(fullPath.constData(), flags));
+}
+
+bool TFolderHandle::ReadEntries(std::vector<TSearchRec> &entries) const
+{
+    entries.clear();
+    if (m_fd < 0)
+        return false;
+    // fdopendir takes over the descriptor it gets; keep ours for openat.
+    const int dupFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (dupFd < 0)
+        return false;
+    DIR *dir = ::fdopendir(dupFd);
+    if (!dir) {
+        ::close(dupFd);
+        return false;
+    }
+    ::rewinddir(dir);
+    while (true) {
+        errno = 0;
+        const struct dirent *de = ::readdir(dir);
+        if (!de)
+            break;
+        const char *n = de->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        struct statx st;
+        if (::statx(m_fd, n, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, kStatxMask, &st) != 0) {
+            if (errno == ENOENT)
+                continue;   // gone meanwhile
+            // Status unreadable: keep the entry with what readdir knows.
+            std::memset(&st, 0, sizeof st);
+            switch (de->d_type) {
+            case DT_DIR: st.stx_mode = S_IFDIR | S_IRWXU; break;
+            case DT_LNK: st.stx_mode = S_IFLNK | S_IRWXU; break;
+            case DT_FIFO: st.stx_mode = S_IFIFO | S_IRUSR | S_IWUSR; break;
+            case DT_SOCK: st.stx_mode = S_IFSOCK | S_IRUSR | S_IWUSR; break;
+            case DT_CHR: st.stx_mode = S_IFCHR | S_IRUSR | S_IWUSR; break;
+            case DT_BLK: st.stx_mode = S_IFBLK | S_IRUSR | S_IWUSR; break;
+            default: st.stx_mode = S_IFREG | S_IRUSR | S_IWUSR; break;
+            }
+            st.stx_ino = de->d_ino;
+        }
+        bool targetIsDir = false;
+        if ((st.stx_mode & S_IFMT) == S_IFLNK) {
+            struct statx target;
+            targetIsDir = ::statx(m_fd, n, AT_STATX_DONT_SYNC, STATX_TYPE, &target) == 0
+                && (target.stx_mode & S_IFMT) == S_IFDIR;
+        }
+        TSearchRec &rec = entries.emplace_back();
+        const size_t len = std::strlen(n);
+        rec.RawName = QByteArray(n, qsizetype(len));
+        rec.Name = DecodeFileName(n, qsizetype(len));
+        FillSearchRec(rec, st, targetIsDir);
+    }
+    const bool ok = errno == 0;
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), EntryNameLess);
+    return ok || !entries.empty();
+}
+
+// ---------------------------------------------------------------- mounts and bins
+
+namespace {
+
+// Undoes the octal escapes (\040 for a blank) of /proc/self/mountinfo.
+QByteArray unescapeMountField(const QByteArray &s)
+{
+    QByteArray out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size()) {
+            const QByteArray oct = s.mid(i + 1, 3);
+            bool ok = false;
+            const int v = oct.toInt(&ok, 8);
+            if (ok && oct.size() == 3) {
+                out.append(char(v));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(s[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+bool IsPseudoFileSystemMount(const QByteArray &path)
+{
+    QByteArray p = path;
+    while (p.size() > 1 && p.endsWith('/'))
+        p.chop(1);
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bool pseudo = false;
+    // Later lines mount over earlier ones: the last match decides.
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        // id parent major:minor root mountpoint options [optional...] - fstype source superoptions
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 7)
+            continue;
+        if (unescapeMountField(fields[4]) != p)
+            continue;
+        const qsizetype sep = fields.indexOf("-");
+        if (sep < 0 || sep + 1 >= fields.size())
+            continue;
+        const QByteArray &type = fields[sep + 1];
+        pseudo = type == "proc" || type == "sysfs" || type == "devtmpfs" || type == "cgroup" || type == "cgroup2";
+    }
+    return pseudo;
+}
+
+bool IsRecycleBinName(const QString &name)
+{
+    if (name.compare(u"$Recycle.Bin", Qt::CaseInsensitive) == 0 || name.compare(u"RECYCLER", Qt::CaseInsensitive) == 0
+        || name.compare(u"RECYCLED", Qt::CaseInsensitive) == 0 || name == u".Trash")
+        return true;
+    // .Trash-<uid> of removable volumes
+    if (name.size() > 7 && name.startsWith(u".Trash-")) {
+        for (qsizetype i = 7; i < name.size(); ++i)
+            if (!name.at(i).isDigit() || name.at(i).unicode() > 127)
+                return false;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,15 @@
+// File names as the kernel stores them (bytes) and as the program shows them (QString).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Decodes a name from the file system. Valid UTF-8 decodes as such; every byte
+// that is not part of valid UTF-8 becomes the lone surrogate U+DC80..U+DCFF, so
+// EncodeFileName gives back the very same bytes and the file can be reopened.
+QString DecodeFileName(const char *bytes, qsizetype len);
+inline QString DecodeFileName(const QByteArray &bytes) { return DecodeFileName(bytes.constData(), bytes.size()); }
+
+// The bytes to hand to the kernel for a name made by DecodeFileName (or typed
+// by the user): UTF-8, with U+DC80..U+DCFF turned back into the single byte.
+QByteArray EncodeFileName(const QString &name);
