@@ -1,6 +1,6 @@
 #include "TavUtilPaths.h"
 
-#include "Dialogs.h"
+#include "TavDialogs.h"
 #include "TavUtilText.h"
 #include "platform/rtl/Cp1252.h"
 
@@ -347,23 +347,23 @@ bool ForceDirectoriesMsgLngX(const QString &NewDir, const QString &DirEditField,
 {
     QString error;
     if (!IsValidPathLng(NewDir, error, DirEditField, MsgNoPath, MsgNoDrive, MsgIllegalCharInPath)) {
-        MessageDlg(error, mtError, MsgBtn(mbOK));
+        MessageDlg(error, mtError, mbOKOnly);
         return false;
     }
     if (QFileInfo(NewDir).isDir())
         return true;
     if (Confirm
-        && MessageDlg(formatMsg(MsgAskCreateDir, {NewDir}), mtConfirmation, MsgBtns(mbYes, mbNo)) != mrYes) {
+        && MessageDlg(formatMsg(MsgAskCreateDir, {NewDir}), mtConfirmation, mbYesNo) != mrYes) {
         if (!MsgUserNoCreate.isEmpty())
-            MessageDlg(MsgUserNoCreate, mtError, MsgBtn(mbOK));
+            MessageDlg(MsgUserNoCreate, mtError, mbOKOnly);
         return false;
     }
     if (!QDir().mkpath(NewDir)) {
-        MessageDlg(formatMsg(MsgOtherCreateDirError, {DirEditField, NewDir}), mtError, MsgBtn(mbOK));
+        MessageDlg(formatMsg(MsgOtherCreateDirError, {DirEditField, NewDir}), mtError, mbOKOnly);
         return false;
     }
     if (!QFileInfo(NewDir).isDir()) {
-        MessageDlg(formatMsg(MsgDirNotCreated, {DirEditField, NewDir}), mtError, MsgBtn(mbOK));
+        MessageDlg(formatMsg(MsgDirNotCreated, {DirEditField, NewDir}), mtError, mbOKOnly);
         return false;
     }
     return true;
@@ -386,7 +386,7 @@ bool ForceDirectoriesMsgAndValidFile(const QString &NewDirAndFile, const QString
         return false;
     QString error;
     if (!IsValidFileName(name, error, DirAndFileEditField)) {
-        MessageDlg(error, mtError, MsgBtn(mbOK));
+        MessageDlg(error, mtError, mbOKOnly);
         return false;
     }
     return true;
@@ -400,7 +400,7 @@ bool UniqueFileNameMultiMsg(int &MsgRes, QString &FileName, const QString &Separ
         if (!nameTaken(FileName))
             return true;
         MsgRes = MessageDlg(formatMsg(SMsgOverwriteFile, {FileName}), mtWarning,
-                            MsgBtns(mbYes, mbNo, mbAbort, mbNoToAll, mbYesToAll));
+                            MsgDlgBtn(mbYes) | MsgDlgBtn(mbNo) | MsgDlgBtn(mbAbort) | MsgDlgBtn(mbNoToAll) | MsgDlgBtn(mbYesToAll));
     }
     switch (MsgRes) {
     case mrYes:

@@ -1,4 +1,4 @@
-#include "foundation/Dialogs.h"
+#include "foundation/TavDialogs.h"
 #include "foundation/TavUtilPaths.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +27,19 @@ struct ScriptedBoxes {
     };
     std::vector<int> answers;
     std::vector<Asked> asked;
-    TMessageDlgHandler previous;
+    TMessageHandlerScope scope;
 
-    explicit ScriptedBoxes(std::vector<int> a = {}) : answers(std::move(a))
+    explicit ScriptedBoxes(std::vector<int> a = {})
+        : answers(std::move(a)), scope([this](const TMessageRequest &r) {
+              asked.push_back({r.Msg, r.DlgType, r.Buttons});
+              if (answers.empty())
+                  return int(mrCancel);
+              const int res = answers.front();
+              answers.erase(answers.begin());
+              return res;
+          })
     {
-        previous = SetMessageDlgHandler([this](const QString &m, TMsgDlgType t, TMsgDlgButtons b) {
-            asked.push_back({m, t, b});
-            if (answers.empty())
-                return int(mrCancel);
-            const int r = answers.front();
-            answers.erase(answers.begin());
-            return r;
-        });
     }
-    ~ScriptedBoxes() { SetMessageDlgHandler(previous); }
 };
 
 } // namespace
@@ -217,7 +216,7 @@ TEST(Paths, OverwriteQuestionInASeries)
         EXPECT_EQ(boxes.asked.size(), 1u);
         EXPECT_EQ(boxes.asked[0].msg, "Die Datei \"" + a + "\" existiert bereits. Überschreiben?");
         EXPECT_EQ(boxes.asked[0].type, mtWarning);
-        EXPECT_EQ(boxes.asked[0].buttons, MsgBtns(mbYes, mbNo, mbAbort, mbNoToAll, mbYesToAll));
+        EXPECT_EQ(boxes.asked[0].buttons, MsgDlgBtn(mbYes) | MsgDlgBtn(mbNo) | MsgDlgBtn(mbAbort) | MsgDlgBtn(mbNoToAll) | MsgDlgBtn(mbYesToAll));
         EXPECT_EQ(f1, a);
         EXPECT_EQ(f2, b);
     }
