@@ -1,12 +1,15 @@
-// Lists of the program: persisted object lists in numbered ini sections.
+// Lists of the program: persisted object lists in numbered ini sections and
+// the listing table.
 #pragma once
 
 #include "TavIni.h"
 #include "TavPersistent.h"
+#include "TavTypes.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -199,3 +202,75 @@ private:
     bool m_ownsObjects;
 };
 
+// ---------------------------------------------------------------- listing table
+
+// One row of the table: cells by column. An entry without a cell (a later
+// cell was set first) reads as empty text.
+using TStringTableRow = std::vector<std::optional<QString>>;
+
+// Two-dimensional table of texts with a typed multi-column sort. Rows are
+// created on demand; an empty row entry (a later row was set first) reads as
+// empty text everywhere.
+class TStringTable : public TObject {
+public:
+    TStringTable() = default;
+    ~TStringTable() override = default;
+    TStringTable(const TStringTable &) = delete;
+    TStringTable &operator=(const TStringTable &) = delete;
+
+    // Number of row entries, empty ones included.
+    int Count() const { return int(m_rows.size()); }
+    // Width of the widest row SetCell has produced since the last Clear.
+    int ColCount() const { return m_colCount; }
+
+    void Clear();
+    // Raises EListError for a negative index; nothing changes then.
+    void SetCell(int X, int Y, const QString &Value);
+    QString GetCell(int X, int Y, const QString &Default = QString()) const;
+    static QString GetCell(int Col, const TStringTableRow *Line, const QString &Default = QString());
+    // nullptr when the index is out of range or the row entry is empty.
+    const TStringTableRow *GetLine(int Index) const;
+    // Copies the cells that exist; empty entries are not reproduced.
+    void Assign(const TStringTable &Source);
+
+    int Add(const QString &s);
+    // An empty list adds nothing and returns Count.
+    int Add(const QStringList &Strings);
+    int Add(const TStringList &Strings);
+    // Removes the column from every row that reaches it; ColCount stays.
+    void DeleteCol(int Column);
+
+    // Rows whose cell equals Value without regard to case.
+    int IndexOf(const QString &Value, int Col) const;
+    int IndexOf(const QString &Value, int Col, int FirstRow, bool &EndReached) const;
+    // Rows whose cell contains Value without regard to case.
+    int IndexOfPart(const QString &Value, int Col, int FirstRow, bool &EndReached) const;
+
+    // Sorts the rows by the columns in order, each compared by its content
+    // type (ctString when ContentTypes is shorter). Without columns the order
+    // stays as it is.
+    void Sort(const std::vector<int> &Columns, const std::vector<TContentType> &ContentTypes, bool Ascending,
+              TNullOrder NullOrder);
+    // The row comparer of Sort: negative when Item1 comes first.
+    int ListSortCompare(const TStringTableRow *Item1, const TStringTableRow *Item2) const;
+
+    // Settings of the last Sort.
+    const std::vector<int> &SortColumns() const { return m_sortColumns; }
+    const std::vector<TContentType> &SortContentTypes() const { return m_sortContentTypes; }
+    bool SortAsc() const { return m_sortAsc; }
+    TNullOrder SortNullOrder() const { return m_sortNullOrder; }
+
+    // Text quote and field separator of the whole-table text form.
+    QChar SEP_CSV_ALL_TEXT = u'#';
+    QChar SEP_CSV_ALL_FIELD = u'|';
+
+private:
+    int findRow(const QString &Value, int Col, int FirstRow, bool &EndReached, bool part) const;
+
+    std::vector<std::unique_ptr<TStringTableRow>> m_rows;
+    int m_colCount = 0;
+    std::vector<int> m_sortColumns;
+    std::vector<TContentType> m_sortContentTypes;
+    bool m_sortAsc = true;
+    TNullOrder m_sortNullOrder = noAuto;
+};
