@@ -12,7 +12,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "TavDialogs.h"
+#include "Dialogs.h"
 #include "platform/rtl/Classes.h"
 
 class QAbstractButton;
