@@ -72,7 +72,7 @@ TEST(ExportAssi, SettingListsCopiesThem)
     TExpFieldList given;
     auto *f = new TExpField;
     f->Name = QStringLiteral("FileSizeBytes");
-    f->SubFields.Add(new TExpField);
+    f->SubFields().Add(new TExpField);
     given.Add(f);
 
     assi.SetFields(given);
@@ -81,7 +81,7 @@ TEST(ExportAssi, SettingListsCopiesThem)
     ASSERT_EQ(assi.Fields().Count(), 1);
     EXPECT_NE(assi.Fields()[0], f);
     EXPECT_EQ(assi.Fields()[0]->Name, QStringLiteral("FileSizeBytes"));
-    EXPECT_EQ(assi.Fields()[0]->SubFields.Count(), 1);
+    EXPECT_EQ(assi.Fields()[0]->SubFields().Count(), 1);
     EXPECT_EQ(assi.FieldsHeader()[0]->Name, QStringLiteral("FileSizeBytes"));
 
     TStringList keys;
