@@ -24,13 +24,14 @@ TDateTime TFileTime::ToLocalDateTime() const
 {
     const time_t t = time_t(Sec);
     struct tm lt;
-    if (!localtime_r(&t, &lt))
-        return UnixToDateTime(Sec) + NSec / 1e9 / SecsPerDay;
-    // Days from 1899-12-30 to the local date, then the time of day.
-    const int64_t localSecs = int64_t(Sec) + lt.tm_gmtoff;
+    const int64_t localSecs = localtime_r(&t, &lt) ? int64_t(Sec) + lt.tm_gmtoff : int64_t(Sec);
     const int64_t days = localSecs >= 0 ? localSecs / 86400 : -((-localSecs + 86399) / 86400);
     const int64_t secOfDay = localSecs - days * 86400;
-    return UnixDateDelta + double(days) + (double(secOfDay) + NSec / 1e9) / SecsPerDay;
+    // Built like EncodeDate + EncodeTime, so a time on a whole second equals
+    // the value encoded from the same fields.
+    const double date = UnixDateDelta + double(days);
+    const double time = (double(secOfDay) * 1000.0 + NSec / 1e6) / MSecsPerDay;
+    return date >= 0 ? date + time : date - time;
 }
 
 // ---------------------------------------------------------------- entries
