@@ -502,10 +502,15 @@ void TStringList::LoadFromFile(const QString &fileName)
 
 void TStringList::SaveToFile(const QString &fileName) const
 {
+    // Unbuffered: a short write (disk full) must fail here, not commit a truncated file.
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(QStringLiteral("Datei %1 kann nicht erstellt werden. %2").arg(fileName, f.errorString()));
-    f.write(Text().toUtf8());
+    const QByteArray data = Text().toUtf8();
+    if (f.write(data) != data.size()) {
+        f.cancelWriting();
+        throw EFCreateError(QStringLiteral("Datei %1 kann nicht erstellt werden.").arg(fileName));
+    }
     if (!f.commit())
         throw EFCreateError(QStringLiteral("Datei %1 kann nicht erstellt werden. %2").arg(fileName, f.errorString()));
 }

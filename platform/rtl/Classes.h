@@ -17,6 +17,13 @@ public:
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
+// Text alignment of a column or control.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// A colour as the runtime stores it: 0x00BBGGRR, or a system colour with the
+// high byte 0xFF (the index of the system colour in the low byte).
+using TColor = int32_t;
+
 class TStringList;
 using TStrings = TStringList;
 using TStringListSortCompare = std::function<int(TStringList &list, int index1, int index2)>;

@@ -1,7 +1,9 @@
 #include "DateUtils.h"
 
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 const int kDaysBefore[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
@@ -327,3 +329,83 @@ QString FormatDateTime(const QString &format, TDateTime d, const TFormatSettings
 QString DateToStr(TDateTime d, const TFormatSettings &fs) { return FormatDateTime(fs.ShortDateFormat, d, fs); }
 QString TimeToStr(TDateTime d, const TFormatSettings &fs) { return FormatDateTime(fs.LongTimeFormat, d, fs); }
 QString DateTimeToStr(TDateTime d, const TFormatSettings &fs) { return FormatDateTime(QStringLiteral("c"), d, fs); }
+
+bool TryStrToDate(const QString &s, TDateTime &d, const TFormatSettings &fs)
+{
+    const QString t = Trim(s);
+    // The numbers and how many digits each had.
+    int values[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int count = 0;
+    qsizetype i = 0;
+    while (true) {
+        if (count == 3)
+            return false;
+        qsizetype start = i;
+        int64_t v = 0;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && i - start < 9)
+            v = v * 10 + (t[i++].unicode() - u'0');
+        if (i == start || (i < t.size() && t[i] >= u'0' && t[i] <= u'9'))
+            return false;
+        values[count] = int(v);
+        digits[count] = int(i - start);
+        ++count;
+        if (i == t.size())
+            break;
+        if (t[i] != fs.DateSeparator)
+            return false;
+        ++i;
+        if (i == t.size())
+            break;  // a trailing separator is allowed
+    }
+    if (count < 2)
+        return false;
+
+    // Order of day, month and year from the short date format.
+    const QString f = fs.ShortDateFormat.toUpper();
+    struct Slot {
+        char16_t letter;
+        qsizetype at;
+    };
+    Slot order[3] = {{u'D', f.indexOf(u'D')}, {u'M', f.indexOf(u'M')}, {u'Y', f.indexOf(u'Y')}};
+    for (Slot &o : order)
+        if (o.at < 0)
+            o.at = 1000 + o.letter;  // unknown parts go last
+    std::sort(std::begin(order), std::end(order), [](const Slot &a, const Slot &b) { return a.at < b.at; });
+
+    int year = -1, month = 0, day = 0, yearDigits = 0;
+    int k = 0;
+    for (const Slot &o : order) {
+        if (count == 2 && o.letter == u'Y')
+            continue;  // two numbers: day and month of this year
+        const int v = values[k], n = digits[k];
+        ++k;
+        if (o.letter == u'D')
+            day = v;
+        else if (o.letter == u'M')
+            month = v;
+        else {
+            year = v;
+            yearDigits = n;
+        }
+    }
+    int curYear, curMonth, curDay;
+    DecodeDate(Now(), curYear, curMonth, curDay);
+    if (year < 0) {
+        year = curYear;
+    } else if (yearDigits <= 2) {
+        const int pivot = curYear - 50;
+        year += pivot / 100 * 100;
+        if (year < pivot)
+            year += 100;
+    }
+    return TryEncodeDate(year, month, day, d);
+}
+
+TDateTime StrToDate(const QString &s, const TFormatSettings &fs)
+{
+    TDateTime d;
+    if (!TryStrToDate(s, d, fs))
+        throw EConvertError(QStringLiteral("'%1' ist kein gültiges Datum").arg(s));
+    return d;
+}

@@ -42,3 +42,10 @@ QString FormatDateTime(const QString &format, TDateTime d, const TFormatSettings
 QString DateToStr(TDateTime d, const TFormatSettings &fs = FormatSettings());
 QString TimeToStr(TDateTime d, const TFormatSettings &fs = FormatSettings());
 QString DateTimeToStr(TDateTime d, const TFormatSettings &fs = FormatSettings());
+
+// A date in the settings' short date format: up to three numbers separated by
+// the date separator, in the order of the format's d, m and y. A missing year
+// is the current one; a year of one or two digits takes the nearest century
+// (within 50 years of the current year).
+bool TryStrToDate(const QString &s, TDateTime &d, const TFormatSettings &fs = FormatSettings());
+TDateTime StrToDate(const QString &s, const TFormatSettings &fs = FormatSettings());   // raises EConvertError

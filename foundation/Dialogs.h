@@ -1,0 +1,32 @@
+// The standard message box, behind a replaceable handler so tests can answer it.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+enum TMsgDlgBtn {
+    mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose
+};
+
+// A set of buttons: bit (1 << TMsgDlgBtn).
+using TMsgDlgButtons = unsigned;
+constexpr TMsgDlgButtons MsgBtn(TMsgDlgBtn b) { return 1u << unsigned(b); }
+template <typename... B>
+constexpr TMsgDlgButtons MsgBtns(B... b) { return (MsgBtn(b) | ...); }
+
+// Modal results.
+enum : int {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+    mrClose = 8, mrHelp = 9, mrTryAgain = 10, mrContinue = 11, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14
+};
+
+using TMessageDlgHandler = std::function<int(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons)>;
+
+// Shows a modal box and returns the modal result of the button pressed
+// (mrCancel when the box is closed otherwise).
+int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
+
+// Replaces the box (an empty handler restores it); returns the previous handler.
+TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler handler);

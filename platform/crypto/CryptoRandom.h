@@ -1,0 +1,6 @@
+// Random bytes from libgcrypt's generator.
+#pragma once
+
+#include <cstddef>
+
+void RandomBytes(void *Buffer, std::size_t Length);

@@ -1,0 +1,78 @@
+// Helpers of the PDF writer tests: temporary folders, files, external tools.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string t = (std::filesystem::temp_directory_path() / "catalox-pdf-XXXXXX").string();
+        if (char *p = mkdtemp(t.data()))
+            FPath = p;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        if (!FPath.empty())
+            std::filesystem::remove_all(FPath, ec);
+    }
+    std::string File(const std::string &Name) const { return FPath + "/" + Name; }
+    const std::string &Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
+inline std::string ReadFile(const std::string &Name)
+{
+    std::ifstream f(Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void WriteFile(const std::string &Name, const std::string &Data)
+{
+    std::ofstream f(Name, std::ios::binary);
+    f.write(Data.data(), std::streamsize(Data.size()));
+}
+
+inline std::string Quote(const std::string &s)
+{
+    std::string r = "'";
+    for (char c : s) {
+        if (c == '\'')
+            r += "'\\''";
+        else
+            r += c;
+    }
+    return r + "'";
+}
+
+struct ToolResult {
+    int Exit = -1;
+    std::string Output; // stdout and stderr
+};
+
+// Runs a shell command with the C locale.
+inline ToolResult RunTool(const std::string &Command)
+{
+    ToolResult r;
+    std::string cmd = "LC_ALL=C " + Command + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.Output.append(buf, n);
+    int st = pclose(p);
+    r.Exit = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
