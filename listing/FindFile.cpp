@@ -287,11 +287,12 @@ void TFindFile::Execute()
 
     // One pass removes every node walked only for counting; a removed node
     // takes its subtree with it, so nothing is freed twice.
-    if (m_hiddenNodes)
+    if (m_hiddenNodes) {
+        if (m_actFolder && !m_actFolder->Visible)
+            m_actFolder = nullptr;
         m_root->Childs.RemoveHidden();
+    }
     m_hiddenNodes = false;
-    if (m_actFolder && !m_actFolder->Visible)
-        m_actFolder = nullptr;
 }
 
 void TFindFile::doSearch(const QString &path, int depth)

@@ -56,7 +56,7 @@ constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLO
 
 } // namespace
 
-void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirectory)
+void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirectory, int64_t targetFileSize)
 {
     const mode_t type = st.stx_mode & S_IFMT;
     int attr = 0;
@@ -87,7 +87,8 @@ void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirecto
         attr |= faEncrypted;
 
     rec.Attr = attr;
-    rec.Size = isDir ? 0 : int64_t(st.stx_size);
+    // Folders, pipes and devices have no size of their own; a symlink shows its file's.
+    rec.Size = type == S_IFREG ? int64_t(st.stx_size) : isLink ? targetFileSize : 0;
     rec.Mode = st.stx_mode;
     rec.Inode = st.stx_ino;
     rec.Device = makedev(st.stx_dev_major, st.stx_dev_minor);
@@ -180,16 +181,20 @@ bool TFolderHandle::ReadEntries(std::vector<TSearchRec> &entries) const
             st.stx_ino = de->d_ino;
         }
         bool targetIsDir = false;
+        int64_t targetSize = 0;
         if ((st.stx_mode & S_IFMT) == S_IFLNK) {
             struct statx target;
-            targetIsDir = ::statx(m_fd, n, AT_STATX_DONT_SYNC, STATX_TYPE, &target) == 0
-                && (target.stx_mode & S_IFMT) == S_IFDIR;
+            if (::statx(m_fd, n, AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE, &target) == 0) {
+                targetIsDir = (target.stx_mode & S_IFMT) == S_IFDIR;
+                if ((target.stx_mode & S_IFMT) == S_IFREG)
+                    targetSize = int64_t(target.stx_size);
+            }
         }
         TSearchRec &rec = entries.emplace_back();
         const size_t len = std::strlen(n);
         rec.RawName = QByteArray(n, qsizetype(len));
         rec.Name = DecodeFileName(n, qsizetype(len));
-        FillSearchRec(rec, st, targetIsDir);
+        FillSearchRec(rec, st, targetIsDir, targetSize);
     }
     const bool ok = errno == 0;
     ::closedir(dir);
