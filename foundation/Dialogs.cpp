@@ -36,7 +36,7 @@ const ButtonSpec kButtons[] = {
     {mbClose, "&Schließen", QMessageBox::RejectRole, mrClose},
 };
 
-int showBox(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons)
+int showBox(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, const QString &caption = QString())
 {
     QMessageBox box;
     switch (type) {
@@ -46,6 +46,8 @@ int showBox(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons)
     case mtConfirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(QStringLiteral("Bestätigen")); break;
     case mtCustom: box.setWindowTitle(QApplication::applicationName()); break;
     }
+    if (!caption.isEmpty())
+        box.setWindowTitle(caption);
     box.setText(msg);
     std::vector<std::pair<QAbstractButton *, int>> map;
     for (const ButtonSpec &b : kButtons) {
@@ -70,6 +72,13 @@ int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, 
     if (handler())
         return handler()(Msg, DlgType, Buttons);
     return showBox(Msg, DlgType, Buttons);
+}
+
+int MessageDlgCaption(const QString &Caption, const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons)
+{
+    if (handler())
+        return handler()(Msg, DlgType, Buttons);
+    return showBox(Msg, DlgType, Buttons, Caption);
 }
 
 TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler h)

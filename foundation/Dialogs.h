@@ -28,5 +28,8 @@ using TMessageDlgHandler = std::function<int(const QString &msg, TMsgDlgType typ
 // (mrCancel when the box is closed otherwise).
 int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
 
+// The same box under its own caption (empty: the caption of the box's kind).
+int MessageDlgCaption(const QString &Caption, const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
+
 // Replaces the box (an empty handler restores it); returns the previous handler.
 TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler handler);

@@ -1,119 +1,23 @@
 #include "TavIni.h"
 
-#include <QApplication>
+#include "TavIniUtil.h"
+#include "TavUtilConvert.h"
+
+#include "TavDialogs.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QThread>
 #include <QtGlobal>
 
 namespace {
-
-TIniErrorHandler &errorHandler()
-{
-    static TIniErrorHandler handler;
-    return handler;
-}
-
-void showError(const QString &message)
-{
-    if (const TIniErrorHandler &h = errorHandler()) {
-        h(message);
-        return;
-    }
-    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (app && QThread::currentThread() == app->thread())
-        QMessageBox::critical(nullptr, QApplication::applicationName(), message);
-    else
-        qWarning("%s", qPrintable(message));
-}
 
 const QString kDatePicture = QStringLiteral("yyyy\"-\"mm\"-\"dd");
 const QString kTimePicture = QStringLiteral("hh:nn:ss");
 const QString kDateTimePicture = QStringLiteral("yyyy\"-\"mm\"-\"dd hh:nn:ss");
 
-// Walks picture and text side by side and collects the digits of each letter.
-bool extractValues(const QString &picture, const QString &text, QHash<QChar, QString> &values)
-{
-    qsizetype pf = 0, pd = 0;
-    while (pf < picture.size()) {
-        QChar c = picture[pf];
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-        if (QStringView(u"YMDHNSZ").contains(c)) {
-            if (values.contains(c))
-                return false;
-            qsizetype len = 1;
-            while (pf + len < picture.size() && picture[pf + len].toUpper() == c)
-                ++len;
-            QString taken;
-            if (len == 1) {
-                qsizetype e = pd;
-                if (e < text.size())
-                    ++e;
-                while (e < text.size() && text[e] >= u'0' && text[e] <= u'9')
-                    ++e;
-                taken = text.mid(pd, e - pd);
-            } else {
-                if (text.size() - pd < len)
-                    return false;
-                taken = text.mid(pd, len);
-            }
-            if (taken.isEmpty())
-                return false;
-            for (QChar d : taken)
-                if (d < u'0' || d > u'9')
-                    return false;
-            values.insert(c, taken);
-            pf += len;
-            pd += taken.size();
-        } else if (c == u'[') {
-            const qsizetype close = picture.indexOf(u']', pf + 1);
-            if (close < 0)
-                return false;
-            const QString sub = picture.mid(pf + 1, close - pf - 1) + picture.mid(close + 1);
-            QHash<QChar, QString> subValues;
-            if (extractValues(sub, text.mid(pd), subValues)) {
-                for (auto it = subValues.cbegin(); it != subValues.cend(); ++it)
-                    values.insert(it.key(), it.value());
-                return true;
-            }
-            pf = close + 1;
-        } else {
-            ++pf;
-            ++pd;
-        }
-    }
-    return true;
-}
-
-bool parseDatePicture(const QString &picture, const QString &text, TDateTime &result)
-{
-    QHash<QChar, QString> v;
-    if (!extractValues(picture, text, v))
-        return false;
-    auto num = [&](QChar letter, int def) {
-        const auto it = v.constFind(letter);
-        return it == v.cend() ? def : StrToIntDef(*it, def);
-    };
-    int year = num(u'Y', 0);
-    if (v.value(u'Y').size() == 2)
-        year += 2000;
-    TDateTime date = 0, time = 0;
-    if (year > 0 && !TryEncodeDate(year, num(u'M', 1), num(u'D', 1), date))
-        return false;
-    if (!TryEncodeTime(num(u'H', 0), num(u'N', 0), num(u'S', 0), num(u'Z', 0), time))
-        return false;
-    result = date + time;
-    return true;
-}
-
 TDateTime readByPicture(const QString &picture, const QString &text, TDateTime def)
 {
-    if (text.isEmpty())
-        return def;
-    TDateTime r;
-    return parseDatePicture(picture, text, r) ? r : def;
+    return StrToDateFormat(picture, text, def);
 }
 
 // "DD.MM.YYYY" is told apart by its dots.
@@ -122,22 +26,7 @@ bool isDottedDate(const QString &s)
     return s.size() >= 6 && s[2] == u'.' && s[5] == u'.';
 }
 
-TFormatSettings iniNumberFormat()
-{
-    TFormatSettings fs;
-    fs.DecimalSeparator = u',';
-    fs.ThousandSeparator = u'.';
-    return fs;
-}
-
 }  // namespace
-
-TIniErrorHandler SetIniErrorHandler(TIniErrorHandler handler)
-{
-    TIniErrorHandler old = std::move(errorHandler());
-    errorHandler() = std::move(handler);
-    return old;
-}
 
 TTavIni::TTavIni(const QString &fileName) : TCustomIniFile(fileName)
 {
@@ -151,8 +40,8 @@ TTavIni::TTavIni(const QString &fileName, TTavIniFormat format) : TCustomIniFile
 TTavIni::~TTavIni()
 {
     try {
-        ensureBackend();
-        if (m_ini && m_saveAtFree && !FileName().isEmpty() && m_changed)
+        // Nothing can have been written before the back-end opened.
+        if (m_initDone && m_ini && m_saveAtFree && !FileName().isEmpty() && m_changed)
             m_ini->UpdateFile();
     } catch (const std::exception &e) {
         // Nothing can be reported from here; Commit() is the checked way.
@@ -242,17 +131,12 @@ void TTavIni::WriteTime(const QString &section, const QString &ident, TDateTime 
 
 double TTavIni::ReadFloat(const QString &section, const QString &ident, double def)
 {
-    QString s = ReadString(section, ident, QString());
-    s.remove(u'.');
-    return StrToFloatDef(s, def, iniNumberFormat());
+    return INI_ReadFloat(*this, section, ident, def);
 }
 
 void TTavIni::WriteFloat(const QString &section, const QString &ident, double value)
 {
-    QString picture = QStringLiteral("0");
-    if (m_floatPrecision > 0)
-        picture += u'.' + QString(m_floatPrecision, u'0');
-    WriteString(section, ident, FormatFloat(picture, value, iniNumberFormat()));
+    INI_WriteFloat(*this, section, ident, value, m_floatPrecision);
 }
 
 void TTavIni::ReadSection(const QString &section, TStringList &strings)
@@ -326,7 +210,7 @@ void TTavIni::UpdateFile()
         backend().UpdateFile();
         m_changed = false;
     } catch (const Exception &e) {
-        showError(QStringLiteral("Fehler beim Speichern der Konfigurationdatei:\r\n") + e.Message());
+        ErrorDlg(QStringLiteral("Fehler beim Speichern der Konfigurationdatei:\r\n") + e.Message());
     }
 }
 

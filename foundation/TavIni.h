@@ -4,7 +4,6 @@
 #include "TavMemIni.h"
 
 #include <QIODevice>
-#include <functional>
 #include <memory>
 
 enum TTavIniFormat {
@@ -85,9 +84,3 @@ private:
     bool m_changed = false;
     int m_floatPrecision = 2;
 };
-
-// Shows the errors of the guarded UpdateFile. The default shows an error box
-// when a GUI runs, else writes a warning. Returns the previous handler.
-using TIniErrorHandler = std::function<void(const QString &message)>;
-TIniErrorHandler SetIniErrorHandler(TIniErrorHandler handler);
-

@@ -291,6 +291,9 @@ private:
 class TStringStrList : public TStringList {
 public:
     TStringStrList() : TStringList(true) {}
+    // A copy would refer to boxes it does not own.
+    TStringStrList(const TStringStrList &) = delete;
+    TStringStrList &operator=(const TStringStrList &) = delete;
     // False out of range or when the object is no TString.
     bool GetValue(int index, QString &value) const;
     bool GetValue(const QString &key, QString &value) const;

@@ -1,8 +1,11 @@
 // The program's free routines, one header per topic.
 #pragma once
 
+#include "TavUtilCompare.h"
+#include "TavUtilControls.h"
 #include "TavUtilConvert.h"
 #include "TavUtilEncoding.h"
 #include "TavUtilFileInfo.h"
 #include "TavUtilImage.h"
+#include "TavUtilListView.h"
 #include "TavUtilText.h"

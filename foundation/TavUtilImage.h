@@ -12,7 +12,8 @@
 #include <QString>
 #include <cstdint>
 
-#include "TavDialogs.h"
+#include "Dialogs.h"
+#include "platform/rtl/Classes.h"
 
 class QAbstractButton;
 class QPainter;
@@ -20,9 +21,7 @@ class QWidget;
 
 // ---------------------------------------------------------------- colours
 
-// 0x00BBGGRR: red in the low byte. A value with the high byte 0xFF names a
-// system colour whose low byte is the system colour index.
-using TColor = int32_t;
+// TColor (0x00BBGGRR, or a system colour with the high byte 0xFF) comes from the runtime.
 
 constexpr TColor clSystemColor = TColor(0xFF000000u);
 constexpr TColor SysColor(int index) { return TColor(0xFF000000u | uint32_t(index & 0xFF)); }

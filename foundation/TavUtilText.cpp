@@ -1,5 +1,7 @@
 #include "TavUtilText.h"
 
+#include "TavUtilImage.h"
+
 #include <QFileInfo>
 #include <QHash>
 
@@ -638,8 +640,8 @@ QString ToRTF(const QString &s)
 
 QString ToRTF(TColor Color)
 {
-    const uint32_t c = uint32_t(Color);
-    return QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
+    const TRGBTriple c = ColorToRGBTriple(Color);  // system colours resolved
+    return QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.rgbtRed).arg(c.rgbtGreen).arg(c.rgbtBlue);
 }
 
 QString ExtractHTMLTitle(const QString &FileName)

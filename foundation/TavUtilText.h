@@ -13,10 +13,6 @@
 #include <QStringList>
 #include <cstdint>
 
-// A colour as the runtime stores it: 0x00BBGGRR, or a system colour with the
-// high byte 0xFF.
-using TColor = int32_t;
-
 // ---------------------------------------------------------------- prefix and suffix
 
 bool BeginsWith(const QString &s, const QString &SubStr);

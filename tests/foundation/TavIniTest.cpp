@@ -1,3 +1,4 @@
+#include "foundation/TavDialogs.h"
 #include "foundation/TavIni.h"
 
 #include "platform/rtl/Cp1252.h"
@@ -41,9 +42,11 @@ QByteArray utf16le(const QString &s)
 // Collects what the guarded write would show.
 struct ErrorCatcher {
     QStringList messages;
-    TIniErrorHandler old;
-    ErrorCatcher() { old = SetIniErrorHandler([this](const QString &m) { messages.append(m); }); }
-    ~ErrorCatcher() { SetIniErrorHandler(old); }
+    TMessageHandlerScope scope{[this](const TMessageRequest &r) {
+        if (r.DlgType == mtError)
+            messages.append(r.Msg);
+        return int(mrOk);
+    }};
 };
 
 }  // namespace

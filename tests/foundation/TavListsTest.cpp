@@ -1,5 +1,6 @@
 #include "foundation/TavIni.h"
 #include "foundation/TavLists.h"
+#include "foundation/TavTypes.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -270,4 +271,16 @@ TEST(TavLists, StringStrList)
     EXPECT_FALSE(l.GetValue(1, v));
     EXPECT_FALSE(l.GetValue(5, v));
     EXPECT_EQ(l.GetValueDef(QStringLiteral("fehlt"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+TEST(TavLists, ContentTypeToXML)
+{
+    struct Case {
+        TContentType type;
+        const char *xml;
+    } cases[] = {{ctDate, "\"date\""},    {ctTime, "\"time\""},          {ctFloat, "\"r8\""},
+                 {ctCurrency, "\"r8\" SubType=\"money\""}, {ctBool, "\"boolean\""},
+                 {ctInteger, "\"string\""}, {ctDateTime, "\"string\""}, {ctUnknown, "\"string\""}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ContentTypeToXML(c.type), QString::fromLatin1(c.xml)) << int(c.type);
 }

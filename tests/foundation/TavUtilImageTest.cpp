@@ -3,6 +3,8 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -313,4 +315,31 @@ TEST(TavUtilImage, Rectangles)
     EXPECT_EQ(r, Rect(2, 2, 8, 8));
     EXPECT_TRUE(PointInRect(QPoint(8, 8), r));
     EXPECT_FALSE(PointInRect(QPoint(9, 8), r));
+}
+
+TEST(TavUtilImage, ControlColours)
+{
+    QWidget parent;
+    QLineEdit edit(&parent);
+    EnabledColor(&edit, false);
+    EXPECT_FALSE(edit.isEnabled());
+    EXPECT_EQ(GetControlColor(&edit), GetRealColor(clBtnFace));
+    EnabledColor(&edit, true);
+    EXPECT_EQ(GetControlColor(&edit), GetRealColor(clWindow));
+    parent.setEnabled(false);  // the edit's own state counts, not its parent's
+    EnabledColor(&edit);
+    EXPECT_EQ(GetControlColor(&edit), GetRealColor(clWindow));
+
+    QComboBox cb;
+    cb.setEditable(true);
+    cb.setEditText(QStringLiteral("Suchtext"));
+    cb.lineEdit()->setSelection(2, 3);
+    GetSearchColor(&cb, false, true);
+    EXPECT_EQ(cb.palette().color(QPalette::Base), QColor(255, 102, 102));
+    EXPECT_EQ(cb.palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(cb.currentText(), QStringLiteral("Suchtext"));
+    EXPECT_EQ(cb.lineEdit()->selectedText(), QStringLiteral("cht"));
+    GetSearchColor(&cb, true, true);
+    EXPECT_EQ(GetControlColor(&cb), GetRealColor(clWindow));
+    EXPECT_EQ(QColorToColor(cb.palette().color(QPalette::Text)), GetRealColor(clWindowText));
 }
