@@ -15,6 +15,12 @@ using TMsgDlgButtons = unsigned;
 constexpr TMsgDlgButtons MsgBtn(TMsgDlgBtn b) { return 1u << unsigned(b); }
 template <typename... B>
 constexpr TMsgDlgButtons MsgBtns(B... b) { return (MsgBtn(b) | ...); }
+// The runtime's common button sets.
+constexpr TMsgDlgButtons mbOKOnly = MsgBtn(mbOK);
+constexpr TMsgDlgButtons mbOKCancel = MsgBtns(mbOK, mbCancel);
+constexpr TMsgDlgButtons mbYesNo = MsgBtns(mbYes, mbNo);
+constexpr TMsgDlgButtons mbYesNoCancel = MsgBtns(mbYes, mbNo, mbCancel);
+constexpr TMsgDlgButtons mbAbortRetryIgnore = MsgBtns(mbAbort, mbRetry, mbIgnore);
 
 // Modal results.
 enum : int {
@@ -33,3 +39,15 @@ int MessageDlgCaption(const QString &Caption, const QString &Msg, TMsgDlgType Dl
 
 // Replaces the box (an empty handler restores it); returns the previous handler.
 TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler handler);
+
+// Replaces the box for the life of the object (tests).
+class TMessageDlgHandlerScope {
+public:
+    explicit TMessageDlgHandlerScope(TMessageDlgHandler handler) : m_previous(SetMessageDlgHandler(std::move(handler))) {}
+    ~TMessageDlgHandlerScope() { SetMessageDlgHandler(std::move(m_previous)); }
+    TMessageDlgHandlerScope(const TMessageDlgHandlerScope &) = delete;
+    TMessageDlgHandlerScope &operator=(const TMessageDlgHandlerScope &) = delete;
+
+private:
+    TMessageDlgHandler m_previous;
+};

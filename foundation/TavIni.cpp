@@ -3,7 +3,7 @@
 #include "TavIniUtil.h"
 #include "TavUtilConvert.h"
 
-#include "TavDialogs.h"
+#include "Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -210,7 +210,7 @@ void TTavIni::UpdateFile()
         backend().UpdateFile();
         m_changed = false;
     } catch (const Exception &e) {
-        ErrorDlg(QStringLiteral("Fehler beim Speichern der Konfigurationdatei:\r\n") + e.Message());
+        MessageDlg(QStringLiteral("Fehler beim Speichern der Konfigurationdatei:\r\n") + e.Message(), mtError, MsgBtn(mbOK));
     }
 }
 

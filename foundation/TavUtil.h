@@ -8,4 +8,5 @@
 #include "TavUtilFileInfo.h"
 #include "TavUtilImage.h"
 #include "TavUtilListView.h"
+#include "TavUtilPaths.h"
 #include "TavUtilText.h"

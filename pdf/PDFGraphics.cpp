@@ -5,6 +5,8 @@ TPDFBitmap::TPDFBitmap(int Width, int Height, TPDFPixelFormat Format)
 {
     if (Width < 0 || Height < 0)
         throw EPDFError("Invalid bitmap size");
+    if (std::int64_t(Width) * BitsPerPixel() > MaxBytes * 8 || Height > MaxBytes)
+        throw EPDFError("Bitmap too large");
     std::int64_t rowBytes = (std::int64_t(Width) * BitsPerPixel() + 7) / 8;
     if (rowBytes * Height > MaxBytes)
         throw EPDFError("Bitmap too large");

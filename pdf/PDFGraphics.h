@@ -76,7 +76,7 @@ public:
     // Reads the frame header; raises EPDFError when the data are no JPEG.
     explicit TPDFJPEGImage(std::vector<std::uint8_t> Data);
     // Compresses a bitmap as baseline JPEG at Quality (1..100).
-    static TPDFJPEGImage FromBitmap(const TPDFBitmap &Bitmap, int Quality);
+    static TPDFJPEGImage FromBitmap(const TPDFBitmap &Bitmap, int Quality, bool Grayscale = false);
     int GetWidth() const override { return FWidth; }
     int GetHeight() const override { return FHeight; }
     int Components() const { return FComponents; }

@@ -1,4 +1,4 @@
-#include "foundation/TavDialogs.h"
+#include "foundation/Dialogs.h"
 #include "foundation/TavIni.h"
 
 #include "platform/rtl/Cp1252.h"
@@ -42,9 +42,9 @@ QByteArray utf16le(const QString &s)
 // Collects what the guarded write would show.
 struct ErrorCatcher {
     QStringList messages;
-    TMessageHandlerScope scope{[this](const TMessageRequest &r) {
-        if (r.DlgType == mtError)
-            messages.append(r.Msg);
+    TMessageDlgHandlerScope scope{[this](const QString &msg, TMsgDlgType type, TMsgDlgButtons) {
+        if (type == mtError)
+            messages.append(msg);
         return int(mrOk);
     }};
 };
