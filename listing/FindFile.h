@@ -2,7 +2,7 @@
 // folder records with own and cumulative counts, and its worker thread.
 #pragma once
 
-#include "foundation/TavPersistent.h"
+#include "foundation/TavList.h"
 #include "foundation/TavUtilConvert.h"
 #include "platform/os/DirEntries.h"
 #include "platform/os/Thread.h"

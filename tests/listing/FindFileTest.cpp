@@ -328,9 +328,11 @@ TEST(FindFile, OddEntriesEndTheWalk)
     folders.sort();
     EXPECT_EQ(folders, QStringList({"locked", "loop", "self", "up"}));
     // the odd name opens again through the path the walk gave
-    for (const QString &f : files)
-        if (f.contains(u"bad-"))
+    for (const QString &f : files) {
+        if (f.contains(u"bad-")) {
             EXPECT_EQ(::access(EncodeFileName(f).constData(), F_OK), 0);
+        }
+    }
 }
 
 TEST(FindFile, IgnoredFoldersLeaveNoNode)
@@ -518,10 +520,11 @@ TEST(FindFile, RootFolderKeepsItsSlashAndSkipsKernelMirrors)
     ASSERT_FALSE(folders.isEmpty());
     EXPECT_EQ(folders.first(), "/");
     EXPECT_GT(found, 0);
-    if (IsPseudoFileSystemMount("/proc"))
-        EXPECT_FALSE(folders.contains("/proc"));
-    if (IsPseudoFileSystemMount("/sys"))
-        EXPECT_FALSE(folders.contains("/sys"));
+    for (const char *mirror : {"/proc", "/sys"}) {
+        if (IsPseudoFileSystemMount(mirror)) {
+            EXPECT_FALSE(folders.contains(mirror)) << mirror;
+        }
+    }
 }
 
 TEST(FolderInfo, PreOrderSiblingsAndNaturalSort)
