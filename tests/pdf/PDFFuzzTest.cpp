@@ -176,3 +176,23 @@ TEST(PDFFuzz, JpegDataDecodesOrRaises)
         }
     }
 }
+
+TEST(PDFFuzz, HugeProgressiveJpegIsRefusedNotBuffered)
+{
+    // A tiny progressive file whose frame header claims 18000 x 18000 pixels:
+    // decoding would need about 2 GB of coefficient buffers.
+    std::vector<std::uint8_t> d = MakeJpeg(16, 16, 3, true, false);
+    bool patched = false;
+    for (std::size_t i = 0; i + 8 < d.size(); ++i) {
+        if (d[i] == 0xFF && d[i + 1] == 0xC2) {
+            d[i + 5] = 18000 >> 8, d[i + 6] = 18000 & 0xFF;  // height
+            d[i + 7] = 18000 >> 8, d[i + 8] = 18000 & 0xFF;  // width
+            patched = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(patched);
+    const TPDFJPEGImage j(d);
+    ASSERT_EQ(j.GetWidth(), 18000);
+    EXPECT_THROW(j.ToBitmap(), EPDFError);
+}
