@@ -1,4 +1,5 @@
 #include "listing/ColumnValues.h"
+#include "listing/FindFile.h"
 
 #include "foundation/TavUtilCompare.h"
 #include "foundation/TavUtilConvert.h"
@@ -228,4 +229,28 @@ TEST_F(ColumnValuesTest, SortValuesOrderAsTheTextsMean)
     };
     for (const auto &c : cases)
         EXPECT_EQ(order(c.kind), QString::fromLatin1(c.want)) << FileSelTypeToStr(c.kind).toStdString();
+}
+
+// The entries the scan engine reports feed the column values directly.
+TEST_F(ColumnValuesTest, ValuesOfTheEntriesTheScanFinds)
+{
+    ASSERT_TRUE(QDir(folder).mkpath("Sub"));
+    write("Sub/Bericht.PDF", QByteArray(2048, 'x'), local(2023, 7, 4, 13, 5, 9));
+    TFindFile scan;
+    scan.SetLocation(folder);
+    scan.SetSubDirs(true);
+    scan.FileMask = QStringLiteral("*.*");
+    QStringList rows;
+    scan.OnFound = [&](TFindFile *, const QString &Folder, TSearchRec &FileInfo, int64_t FileSize) {
+        values.SetFile(Folder, FileInfo, FileSize);
+        QStringList cells;
+        for (TFileSelType k : {fstDirAndFileNameReal, fstFileExt, fstFileSizeBiggestUnit, fstFileModifyDate}) {
+            QString sort, text;
+            values.PrintCol(k, sort, text);
+            cells << text;
+        }
+        rows << cells.join(u'|');
+    };
+    scan.Execute();
+    EXPECT_EQ(rows, QStringList{folder + QStringLiteral("/Sub/Bericht.PDF|.pdf|2 KB|04.07.2023")});
 }
