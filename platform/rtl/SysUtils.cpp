@@ -230,6 +230,12 @@ QString AnsiDequotedStr(const QString &s, QChar quote)
     return s;  // no closing quote: unchanged
 }
 
+QString ExtractFileExt(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > fileName.lastIndexOf(u'/') ? fileName.mid(dot) : QString();
+}
+
 QString AdjustLineBreaks(const QString &s)
 {
     QString r;

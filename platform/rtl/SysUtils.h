@@ -106,6 +106,12 @@ QString AnsiDequotedStr(const QString &s, QChar quote);
 QString AdjustLineBreaks(const QString &s);  // every line break to CR LF
 inline int Length(const QString &s) { return int(s.size()); }
 
+// ---------------------------------------------------------------- file names
+
+// The extension of the name's last component with its dot; empty when the
+// last component has no dot.
+QString ExtractFileExt(const QString &fileName);
+
 // ---------------------------------------------------------------- numbers
 
 QString IntToStr(int64_t v);

@@ -25,6 +25,17 @@ TEST(Collation, BaseLetterFirstThenAccentThenCase)
     EXPECT_GT(AnsiCompareText(QStringLiteral("b"), QStringLiteral("A")), 0);
 }
 
+TEST(FileNames, ExtensionOfTheLastComponent)
+{
+    const struct { const char *name, *ext; } cases[] = {
+        {"Foto.JPG", ".JPG"},      {"archive.tar.gz", ".gz"}, {"README", ""},
+        {"/a.b/README", ""},       {"/a/b.", "."},            {".bashrc", ".bashrc"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExtractFileExt(QString::fromUtf8(c.name)), QString::fromUtf8(c.ext)) << c.name;
+}
+
 TEST(Numbers, ConversionsUseTheProgramsSettings)
 {
     TFormatSettings fs;  // "," decimal, "." thousands
