@@ -26,6 +26,10 @@ QString boolText(bool v)
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// The most numbers a text of ranges or a search for missing numbers may
+// produce: "1-2000000000" must not fill the memory.
+constexpr int kMaxRangeValues = 100000;
+
 }  // namespace
 
 // ---------------------------------------------------------------- boxed values
@@ -537,12 +541,24 @@ void missingRange(const std::vector<int> &items, int &first, int &last, bool min
 bool TIntegerList::FindMissingNumbers(int first, int last, bool minAsFirst, bool maxAsLast,
                                       TIntegerList &dest) const
 {
-    dest.Clear();
     missingRange(FItems, first, last, minAsFirst, maxAsLast);
     const QSet<int> present(FItems.begin(), FItems.end());
+    int64_t presentInRange = 0;
+    for (int v : present)
+        if (v >= first && v <= last)
+            ++presentInRange;
+    const int64_t missing = std::max<int64_t>(int64_t(last) - first + 1, 0) - presentInRange;
+    if (missing > kMaxRangeValues)
+        throw EConvertError(QStringLiteral("Zwischen %1 und %2 fehlen mehr als %3 Zahlen.")
+                                .arg(first).arg(last).arg(kMaxRangeValues));
+    std::vector<int> found;  // dest may be this list
+    found.reserve(size_t(missing));
     for (int64_t n = first; n <= last; ++n)
         if (!present.contains(int(n)))
-            dest.Add(int(n));
+            found.push_back(int(n));
+    dest.Clear();
+    for (int n : found)
+        dest.Add(n);
     return dest.Count() > 0;
 }
 
@@ -588,6 +604,9 @@ void TIntegerList::FromString(const QString &s, int def, bool ignoreIllegal)
         if (dash >= 0) {
             if (isInt(p.left(dash), v) && isInt(p.mid(dash + 1), to)) {
                 ok = true;
+                if (int64_t(to) - v + 1 > kMaxRangeValues - Count())
+                    throw EConvertError(QStringLiteral("Der Zahlenbereich \"%1\" ist zu groß (höchstens %2 Zahlen).")
+                                            .arg(p).arg(kMaxRangeValues));
                 for (int64_t n = v; n <= to; ++n)
                     Add(int(n));
             }

@@ -169,12 +169,14 @@ public:
     bool NextValue(int cmpValue, int &next) const;
     // The smallest integer above `start` that the list lacks; needs Sorted().
     bool NextFreeValue(int start, int &next) const;
+    // Raises EConvertError (dest untouched) when more than 100000 numbers are missing.
     bool FindMissingNumbers(int first, int last, bool minAsFirst, bool maxAsLast, TIntegerList &dest) const;
     bool GetFirstMissingNumber(int first, int last, bool minAsFirst, bool maxAsLast, int &number) const;
     // One line per run of consecutive values: "5" or "1-3 (3)".
     void GetConnectedNumbers(TStringList &strings) const;
 
     // "1-3,7": ranges and numbers; other pieces give `def` unless ignored.
+    // Ranges that would make the list longer than 100000 raise EConvertError.
     void FromString(const QString &s, int def, bool ignoreIllegal);
     void FromStringList(const TStringList &strings, int def, bool ignoreIllegal);
     QString ToString() const;
