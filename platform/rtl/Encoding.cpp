@@ -9,6 +9,17 @@
 
 // ---------------------------------------------------------------- iconv
 
+QString Utf16BytesToString(const QByteArray &bytes, bool bigEndian)
+{
+    const int high = bigEndian ? 0 : 1;
+    QString s;
+    s.resize(bytes.size() / 2);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    for (qsizetype i = 0; i < s.size(); ++i)
+        s[i] = QChar(char16_t((p[2 * i + high] << 8) | p[2 * i + 1 - high]));
+    return s;
+}
+
 namespace {
 
 class Iconv {
@@ -110,22 +121,10 @@ QByteArray utf16Bytes(const QString &s, bool bigEndian)
     return b;
 }
 
-// Whole code units only; a trailing odd byte is left out.
-QString fromUtf16Bytes(const QByteArray &b, bool bigEndian)
-{
-    const int high = bigEndian ? 0 : 1;
-    QString s;
-    s.resize(b.size() / 2);
-    const auto *p = reinterpret_cast<const unsigned char *>(b.constData());
-    for (qsizetype i = 0; i < s.size(); ++i)
-        s[i] = QChar(char16_t((p[2 * i + high] << 8) | p[2 * i + 1 - high]));
-    return s;
-}
-
 // A trailing odd byte becomes U+FFFD.
 QString decodeUtf16(const QByteArray &b, bool bigEndian)
 {
-    QString s = fromUtf16Bytes(b, bigEndian);
+    QString s = Utf16BytesToString(b, bigEndian);
     if (b.size() % 2)
         s += QChar(QChar::ReplacementCharacter);
     return s;
@@ -138,7 +137,7 @@ QByteArray utf16le(const QString &s)
 
 QString fromUtf16le(const QByteArray &b)
 {
-    return fromUtf16Bytes(b, false);
+    return Utf16BytesToString(b, false);
 }
 
 QByteArray replacementUtf16le()
