@@ -49,28 +49,10 @@ void WriteImageDocument(const std::string &FileName, int W, int H, const std::fu
     e.SaveToStream("/Resources <</XObject <<" + xobjects + ">>>>");
     e.SaveToStream("/Contents " + GetRef(content));
     e.CloseObj();
-    e.StartObj(pages);
-    e.SaveToStream("/Type /Pages");
-    e.SaveToStream("/Kids [" + GetRef(page) + "]");
-    e.SaveToStream("/Count 1");
-    e.CloseObj();
+    WritePageTree(e, pages, page);
     e.StartObj(info);
     e.CloseObj();
-    int encrypt = 0;
-    if (State != ssNone) {
-        encrypt = e.GetNextID();
-        e.StartObj(encrypt);
-        for (const PDFString &l : EncryptDictionaryEntries(e.SecurityInfo))
-            e.SaveToStream(l);
-        e.CloseObj();
-    }
-    const int catalog = e.GetNextID();
-    e.StartObj(catalog);
-    e.SaveToStream("/Type /Catalog");
-    e.SaveToStream("/Pages " + GetRef(pages));
-    e.CloseObj();
-    e.SaveXREFAndTrailer(catalog, info, encrypt, e.GetFileID());
-    f.Close();
+    FinishDocument(e, f, pages, info, State);
 }
 
 // A netpbm picture (P4, P5 or P6) as 0x00BBGGRR colours, top row first.

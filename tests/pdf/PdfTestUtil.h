@@ -1,6 +1,11 @@
 // Helpers of the PDF writer tests: temporary folders, files, external tools.
 #pragma once
 
+#include "pdf/PDFEngine.h"
+#include "pdf/PDFMisc.h"
+#include "pdf/PDFSecurity.h"
+#include "pdf/PDFStream.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,4 +80,35 @@ inline ToolResult RunTool(const std::string &Command)
     int st = pclose(p);
     r.Exit = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// The page tree of a one-page document.
+inline void WritePageTree(TPDFEngine &e, int Pages, int Page)
+{
+    e.StartObj(Pages);
+    e.SaveToStream("/Type /Pages");
+    e.SaveToStream("/Kids [" + GetRef(Page) + "]");
+    e.SaveToStream("/Count 1");
+    e.CloseObj();
+}
+
+// The encryption dictionary (when encrypted), the catalog and the
+// cross-reference table with the trailer; closes the file.
+inline void FinishDocument(TPDFEngine &e, TPDFFileStream &f, int Pages, int Info, TPDFSecurityState State)
+{
+    int encrypt = 0;
+    if (State != ssNone) {
+        encrypt = e.GetNextID();
+        e.StartObj(encrypt);
+        for (const PDFString &line : EncryptDictionaryEntries(e.SecurityInfo))
+            e.SaveToStream(line);
+        e.CloseObj();
+    }
+    const int catalog = e.GetNextID();
+    e.StartObj(catalog);
+    e.SaveToStream("/Type /Catalog");
+    e.SaveToStream("/Pages " + GetRef(Pages));
+    e.CloseObj();
+    e.SaveXREFAndTrailer(catalog, Info, encrypt, e.GetFileID());
+    f.Close();
 }
