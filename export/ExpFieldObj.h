@@ -1,82 +1,32 @@
 // Export columns: one field per exported column and the lists that hold them.
 #pragma once
 
+#include "foundation/TavList.h"
+#include "foundation/TavPersistent.h"
 #include "foundation/TavTypes.h"
 #include "platform/rtl/Classes.h"
 
 #include <QString>
-#include <vector>
+#include <memory>
 
 // Placement of a column in the printed layout.
 enum TColType { ctLeft, ctRight, ctCollection };
 
-class TExpField;
-
-// A list of export fields. An owning list deletes the fields it drops; a
-// sharing list only refers to them. Copies made by Assign always belong to
-// the list, whichever kind it is.
-class TExpFieldList {
-public:
-    explicit TExpFieldList(bool ownsObjects = true) : m_ownsObjects(ownsObjects) {}
-    ~TExpFieldList();
-    TExpFieldList(const TExpFieldList &) = delete;
-    TExpFieldList &operator=(const TExpFieldList &) = delete;
-
-    bool OwnsObjects() const { return m_ownsObjects; }
-    int Count() const { return int(m_items.size()); }
-    bool IsEmpty() const { return m_items.empty(); }
-    // Raises EListError for an index out of range.
-    TExpField *Items(int index) const;
-    TExpField *operator[](int index) const { return Items(index); }
-    TExpField *First() const { return Items(0); }
-    TExpField *Last() const { return Items(Count() - 1); }
-
-    // An owning list takes the field over.
-    int Add(TExpField *item);
-    void Insert(int index, TExpField *item);
-    void Delete(int index);
-    int Remove(TExpField *item);
-    // Takes the field out without deleting it; the caller owns it then.
-    TExpField *Extract(TExpField *item);
-    void Clear();
-    void Exchange(int index1, int index2);
-    void Move(int curIndex, int newIndex);
-    int IndexOf(const TExpField *item) const;
-
-    // Replaces the content by copies of the source's fields (deep).
-    void Assign(const TExpFieldList &source);
-
-    bool HasContentType(TContentType contentType) const;
-    int IndexOfColCollectionID(int id) const;
-    int IndexOfColType(TColType colType) const;
-    int LastIndexOfColType(TColType colType) const;
-    // The collection column with the fewest sub-fields (the first of equals).
-    int IndexOfMinSubFields() const;
-
-    std::vector<TExpField *>::const_iterator begin() const { return m_items.begin(); }
-    std::vector<TExpField *>::const_iterator end() const { return m_items.end(); }
-
-private:
-    void checkIndex(int index) const;
-
-    void dropAt(int index);
-
-    std::vector<TExpField *> m_items;
-    std::vector<bool> m_owned;   // per item: deleted when dropped
-    bool m_ownsObjects;
-};
+class TExpFieldList;
 
 // One exported column. The report's label and picture of the column are
-// referred to, never owned.
-class TExpField {
+// referred to, never owned. The dialog stores fields itself, so load and
+// save stay the empty ones.
+class TExpField : public TTavPersistent {
 public:
-    TExpField() = default;
-    virtual ~TExpField() = default;
+    TExpField();
+    ~TExpField() override;
     TExpField(const TExpField &) = delete;
     TExpField &operator=(const TExpField &) = delete;
 
-    // Copies everything but SizeFactor and ListPos; the sub-fields deep.
-    virtual void Assign(const TExpField &source);
+    // From another field: everything but SizeFactor and ListPos, the
+    // sub-fields deep. Any other source raises EConvertError.
+    void Assign(const TPersistent &source) override;
 
     QString GetId() const;
     QString Id() const { return GetId(); }
@@ -101,12 +51,31 @@ public:
     int MaxWidth = 0;
     int MinWidth = 0;
     TColType ColType = ctLeft;
-    TExpFieldList SubFields{true};
+    // The columns folded into a collection column; owned.
+    TExpFieldList &SubFields() { return *m_subFields; }
+    const TExpFieldList &SubFields() const { return *m_subFields; }
     int ColCollectionID = 0;
     int CalcedWidthInMM = 0;
     int WidthInMM = 0;
     double SizeFactor = 0;
     int ListPos = 0;
+
+private:
+    std::unique_ptr<TExpFieldList> m_subFields;
+};
+
+// The list of export fields: the component's lists, the sub-fields of a
+// collection column and the working lists of an export run.
+class TExpFieldList : public TTavObjectList<TExpField> {
+public:
+    using TTavObjectList<TExpField>::TTavObjectList;
+
+    bool HasContentType(TContentType contentType) const;
+    int IndexOfColCollectionID(int id) const;
+    int IndexOfColType(TColType colType) const;
+    int LastIndexOfColType(TColType colType) const;
+    // The collection column with the fewest sub-fields (the first of equals).
+    int IndexOfMinSubFields() const;
 };
 
 // Completes a column's two default widths: millimetres from characters (or

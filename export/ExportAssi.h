@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ExpFieldObj.h"
+#include "foundation/TavIni.h"
 
 #include <QImage>
 #include <QObject>
@@ -73,10 +74,10 @@ public:
     // The owned lists; the setters copy (fields item by item).
     TExpFieldList &Fields() { return *m_fields; }
     const TExpFieldList &Fields() const { return *m_fields; }
-    void SetFields(const TExpFieldList &Value) { m_fields->Assign(Value); }
+    void SetFields(const TExpFieldList &Value) { m_fields->Assign(&Value); }
     TExpFieldList &FieldsHeader() { return *m_fieldsHeader; }
     const TExpFieldList &FieldsHeader() const { return *m_fieldsHeader; }
-    void SetFieldsHeader(const TExpFieldList &Value) { m_fieldsHeader->Assign(Value); }
+    void SetFieldsHeader(const TExpFieldList &Value) { m_fieldsHeader->Assign(&Value); }
     TStringList &SelectedKeys() { return *m_selectedKeys; }
     const TStringList &SelectedKeys() const { return *m_selectedKeys; }
     void SetSelectedKeys(const TStringList &Value) { m_selectedKeys->Assign(Value); }
@@ -94,6 +95,7 @@ public:
     QString ReportTitle;
     bool ColorizeGroupHeader = false;
     int DefaultFillWidthCol = 0;
+    TTavIniFormat IniFormat = sifUnicode;
     QString DestDir;
     TExpFormat ExpFormat = efTXT;
     int ImageRightMarginMM = 0;

@@ -33,20 +33,20 @@ bool examine(const QString &path, EntryInfo &info)
     struct statx stx {};
     if (name.isEmpty() || statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &stx) != 0)
         return false;
-    const mode_t mode = stx.stx_mode;
-    // The same bits a folder listing gives the entry (a symlink to a folder
-    // stays a plain reparse point here).
-    TSearchRec rec;
-    rec.Name = QFileInfo(path).fileName();
-    FillSearchRec(rec, stx, false);
-    info.attr = uint32_t(rec.Attr);
-    info.size = S_ISREG(mode) ? int64_t(stx.stx_size) : 0;
     // A symlink to a file reports the file's size.
-    if (S_ISLNK(mode)) {
+    int64_t targetSize = 0;
+    if (S_ISLNK(stx.stx_mode)) {
         struct stat st {};
         if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            info.size = st.st_size;
+            targetSize = st.st_size;
     }
+    // The bits and size a folder listing gives the entry (a symlink to a
+    // folder stays a plain reparse point here).
+    TSearchRec rec;
+    rec.Name = QFileInfo(path).fileName();
+    FillSearchRec(rec, stx, false, targetSize);
+    info.attr = uint32_t(rec.Attr);
+    info.size = rec.Size;
     return true;
 }
 

@@ -10,7 +10,7 @@ int TPDFEngine::GetNextID()
     if (FCapacity <= FCurrentID) {
         int delta = FCapacity > 64 ? FCapacity / 4 : FCapacity > 8 ? 16 : 4;
         FCapacity += delta;
-        FIDOffset.resize(std::size_t(FCapacity), 0);
+        FIDOffset.resize(std::size_t(FCapacity), -1); // -1: not written (yet)
     }
     return ++FCurrentID;
 }
@@ -71,9 +71,20 @@ void TPDFEngine::SaveXREFAndTrailer(int CatalogID, int InfoID, int EncryptID, co
     PDFString t;
     t.reserve(std::size_t(FCurrentID) * 20 + 256);
     t += "xref\r\n0 " + IStr(FCurrentID + 1) + "\r\n";
-    t += "0000000000 65535 f\r\n";
-    for (int n = 0; n < FCurrentID; ++n)
-        t += IntToStrWithZero(FIDOffset[std::size_t(n)], 10) + " 00000 n\r\n";
+    // Numbers never written are free entries, linked from entry 0 in ascending
+    // order; an in-use entry at offset 0 would make readers rebuild the table.
+    auto nextFree = [&](int n) {
+        while (n < FCurrentID && FIDOffset[std::size_t(n)] >= 0)
+            ++n;
+        return n < FCurrentID ? n + 1 : 0;
+    };
+    t += IntToStrWithZero(nextFree(0), 10) + " 65535 f\r\n";
+    for (int n = 0; n < FCurrentID; ++n) {
+        if (FIDOffset[std::size_t(n)] < 0)
+            t += IntToStrWithZero(nextFree(n + 1), 10) + " 00001 f\r\n";
+        else
+            t += IntToStrWithZero(FIDOffset[std::size_t(n)], 10) + " 00000 n\r\n";
+    }
     t += "trailer\r\n<<\r\n/Size " + IStr(FCurrentID + 1) + "\r\n";
     t += "/Root " + GetRef(CatalogID) + "\r\n";
     t += "/Info " + GetRef(InfoID) + "\r\n";

@@ -76,6 +76,16 @@ bool Decode(const std::uint8_t *Data, std::size_t Size, std::uint8_t *Out, std::
     jpeg_create_decompress(&c);
     jpeg_mem_src(&c, Data, static_cast<unsigned long>(Size));
     jpeg_read_header(&c, TRUE);
+    // A few bytes of progressive JPEG can claim gigabytes of coefficient
+    // buffers (every block of the whole picture is kept until the last scan).
+    if (c.progressive_mode) {
+        const std::uint64_t blocks = (std::uint64_t(c.image_width) + 7) / 8 * ((std::uint64_t(c.image_height) + 7) / 8);
+        if (blocks * 64 * sizeof(JCOEF) * std::uint64_t(c.num_components) > (std::uint64_t(1) << 30)) {
+            jpeg_destroy_decompress(&c);
+            std::snprintf(Message, JMSG_LENGTH_MAX, "JPEG too large to decode");
+            return false;
+        }
+    }
     const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
     if (c.num_components == 3)
         c.out_color_space = JCS_RGB;

@@ -24,13 +24,14 @@ TDateTime TFileTime::ToLocalDateTime() const
 {
     const time_t t = time_t(Sec);
     struct tm lt;
-    if (!localtime_r(&t, &lt))
-        return UnixToDateTime(Sec) + NSec / 1e9 / SecsPerDay;
-    // Days from 1899-12-30 to the local date, then the time of day.
-    const int64_t localSecs = int64_t(Sec) + lt.tm_gmtoff;
+    const int64_t localSecs = localtime_r(&t, &lt) ? int64_t(Sec) + lt.tm_gmtoff : int64_t(Sec);
     const int64_t days = localSecs >= 0 ? localSecs / 86400 : -((-localSecs + 86399) / 86400);
     const int64_t secOfDay = localSecs - days * 86400;
-    return UnixDateDelta + double(days) + (double(secOfDay) + NSec / 1e9) / SecsPerDay;
+    // Built like EncodeDate + EncodeTime, so a time on a whole second equals
+    // the value encoded from the same fields.
+    const double date = UnixDateDelta + double(days);
+    const double time = (double(secOfDay) * 1000.0 + NSec / 1e6) / MSecsPerDay;
+    return date >= 0 ? date + time : date - time;
 }
 
 // ---------------------------------------------------------------- entries
@@ -55,7 +56,7 @@ constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLO
 
 } // namespace
 
-void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirectory)
+void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirectory, int64_t targetFileSize)
 {
     const mode_t type = st.stx_mode & S_IFMT;
     int attr = 0;
@@ -86,7 +87,8 @@ void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirecto
         attr |= faEncrypted;
 
     rec.Attr = attr;
-    rec.Size = isDir ? 0 : int64_t(st.stx_size);
+    // Folders, pipes and devices have no size of their own; a symlink shows its file's.
+    rec.Size = type == S_IFREG ? int64_t(st.stx_size) : isLink ? targetFileSize : 0;
     rec.Mode = st.stx_mode;
     rec.Inode = st.stx_ino;
     rec.Device = makedev(st.stx_dev_major, st.stx_dev_minor);
@@ -179,16 +181,20 @@ bool TFolderHandle::ReadEntries(std::vector<TSearchRec> &entries) const
             st.stx_ino = de->d_ino;
         }
         bool targetIsDir = false;
+        int64_t targetSize = 0;
         if ((st.stx_mode & S_IFMT) == S_IFLNK) {
             struct statx target;
-            targetIsDir = ::statx(m_fd, n, AT_STATX_DONT_SYNC, STATX_TYPE, &target) == 0
-                && (target.stx_mode & S_IFMT) == S_IFDIR;
+            if (::statx(m_fd, n, AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE, &target) == 0) {
+                targetIsDir = (target.stx_mode & S_IFMT) == S_IFDIR;
+                if ((target.stx_mode & S_IFMT) == S_IFREG)
+                    targetSize = int64_t(target.stx_size);
+            }
         }
         TSearchRec &rec = entries.emplace_back();
         const size_t len = std::strlen(n);
         rec.RawName = QByteArray(n, qsizetype(len));
         rec.Name = DecodeFileName(n, qsizetype(len));
-        FillSearchRec(rec, st, targetIsDir);
+        FillSearchRec(rec, st, targetIsDir, targetSize);
     }
     const bool ok = errno == 0;
     ::closedir(dir);

@@ -43,7 +43,7 @@ struct TFileTime {
 struct TSearchRec {
     QString Name;          // decoded; EncodeFileName(Name) == RawName
     QByteArray RawName;    // the bytes the folder holds
-    int64_t Size = 0;      // 0 for folders
+    int64_t Size = 0;      // files only; a symlink the size of its file
     int Attr = 0;          // fa... bits
     TFileTime CreationTime;    // birth time where the file system keeps one, else LastWriteTime
     TFileTime LastAccessTime;
@@ -94,9 +94,10 @@ private:
     ino_t m_ino = 0;
 };
 
-// Turns the status of one entry into the program's attribute bits and times.
-// Exposed for tests; ReadEntries uses it.
-void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirectory);
+// Turns the status of one entry into the program's attribute bits, size and
+// times; for a symlink, whether it leads to a folder and the size of the file
+// it leads to.
+void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirectory, int64_t targetFileSize);
 
 // True for a mount point of a file system that only mirrors kernel state
 // (proc, sysfs, devtmpfs, cgroup): a walk does not enter it.

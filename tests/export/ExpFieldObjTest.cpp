@@ -12,7 +12,7 @@ TExpField *makeField(const QString &name, TColType colType = ctLeft, int subFiel
     for (int i = 0; i < subFields; ++i) {
         auto *sub = new TExpField;
         sub->Name = name + QStringLiteral(".sub") + QString::number(i);
-        f->SubFields.Add(sub);
+        f->SubFields().Add(sub);
     }
     return f;
 }
@@ -85,8 +85,8 @@ TEST(ExpField, NewFieldIsEmptyString)
     EXPECT_EQ(f.ColType, ctLeft);
     EXPECT_EQ(f.Alignment, taLeftJustify);
     EXPECT_FALSE(f.Selected);
-    EXPECT_EQ(f.SubFields.Count(), 0);
-    EXPECT_TRUE(f.SubFields.OwnsObjects());
+    EXPECT_EQ(f.SubFields().Count(), 0);
+    EXPECT_TRUE(f.SubFields().OwnsObjects());
 }
 
 TEST(ExpField, AssignCopiesAllButSizeFactorAndListPosAndSubFieldsDeep)
@@ -115,12 +115,12 @@ TEST(ExpField, AssignCopiesAllButSizeFactorAndListPosAndSubFieldsDeep)
     src.SizeFactor = 2.5;
     src.ListPos = 7;
     TExpField *sub = makeField(QStringLiteral("A"), ctLeft, 2);
-    src.SubFields.Add(sub);
+    src.SubFields().Add(sub);
 
     TExpField dst;
     dst.SizeFactor = 1.25;
     dst.ListPos = 9;
-    dst.SubFields.Add(makeField(QStringLiteral("old")));
+    dst.SubFields().Add(makeField(QStringLiteral("old")));
     dst.Assign(src);
 
     EXPECT_TRUE(dst.Selected);
@@ -146,18 +146,28 @@ TEST(ExpField, AssignCopiesAllButSizeFactorAndListPosAndSubFieldsDeep)
     EXPECT_EQ(dst.ListPos, 9);
 
     // The sub-fields are copies, down to their own sub-fields.
-    ASSERT_EQ(dst.SubFields.Count(), 1);
-    TExpField *copy = dst.SubFields[0];
+    ASSERT_EQ(dst.SubFields().Count(), 1);
+    TExpField *copy = dst.SubFields()[0];
     EXPECT_NE(copy, sub);
     EXPECT_EQ(copy->Name, QStringLiteral("A"));
-    ASSERT_EQ(copy->SubFields.Count(), 2);
-    EXPECT_NE(copy->SubFields[1], sub->SubFields[1]);
-    EXPECT_EQ(copy->SubFields[1]->Name, QStringLiteral("A.sub1"));
-    sub->SubFields[1]->Name = QStringLiteral("changed");
-    EXPECT_EQ(copy->SubFields[1]->Name, QStringLiteral("A.sub1"));
+    ASSERT_EQ(copy->SubFields().Count(), 2);
+    EXPECT_NE(copy->SubFields()[1], sub->SubFields()[1]);
+    EXPECT_EQ(copy->SubFields()[1]->Name, QStringLiteral("A.sub1"));
+    sub->SubFields()[1]->Name = QStringLiteral("changed");
+    EXPECT_EQ(copy->SubFields()[1]->Name, QStringLiteral("A.sub1"));
 
     dst.Assign(dst);   // no effect, nothing lost
-    EXPECT_EQ(dst.SubFields.Count(), 1);
+    EXPECT_EQ(dst.SubFields().Count(), 1);
+}
+
+TEST(ExpField, AssignFromAnotherClassRaises)
+{
+    class Other : public TTavPersistent {};
+    Other other;
+    TExpField f;
+    f.Name = QStringLiteral("kept");
+    EXPECT_THROW(f.Assign(other), EConvertError);
+    EXPECT_EQ(f.Name, QStringLiteral("kept"));
 }
 
 TEST(ExpFieldList, Lookups)
@@ -219,10 +229,8 @@ TEST(ExpFieldList, OwningAndSharingLists)
     EXPECT_EQ(owning[0]->Name, QStringLiteral("b"));
     EXPECT_EQ(owning[2]->Name, QStringLiteral("c"));
 
-    TExpField *taken = owning.Extract(owning[1]);
-    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(owning.Remove(owning[1]), 1);
     EXPECT_EQ(owning.Count(), 2);
-    delete taken;
 
     EXPECT_THROW(owning.Items(2), EListError);
     EXPECT_THROW(owning.Items(-1), EListError);
@@ -230,7 +238,7 @@ TEST(ExpFieldList, OwningAndSharingLists)
     // Copies made into a sharing list belong to it (no leak, no double free).
     TExpFieldList shared(false);
     shared.Add(owning[0]);
-    shared.Assign(owning);
+    shared.Assign(&owning);
     ASSERT_EQ(shared.Count(), 2);
     EXPECT_NE(shared[0], owning[0]);
     EXPECT_EQ(shared[0]->Name, owning[0]->Name);
@@ -241,7 +249,7 @@ TEST(ExpFieldList, AssignFromItself)
 {
     TExpFieldList list;
     list.Add(makeField(QStringLiteral("a")));
-    list.Assign(list);
+    list.Assign(&list);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list[0]->Name, QStringLiteral("a"));
 }

@@ -58,6 +58,7 @@ TEST(ExportAssi, NewComponent)
     EXPECT_EQ(assi->ExpFormat, efTXT);
     EXPECT_EQ(assi->RecNo, 0);
     EXPECT_EQ(assi->HtmlTemplateID, 0);
+    EXPECT_EQ(assi->IniFormat, sifUnicode);
     EXPECT_TRUE(assi->IniFileName.isEmpty());
     EXPECT_EQ(assi->Fields().Count(), 0);
     EXPECT_TRUE(assi->Fields().OwnsObjects());
@@ -71,7 +72,7 @@ TEST(ExportAssi, SettingListsCopiesThem)
     TExpFieldList given;
     auto *f = new TExpField;
     f->Name = QStringLiteral("FileSizeBytes");
-    f->SubFields.Add(new TExpField);
+    f->SubFields().Add(new TExpField);
     given.Add(f);
 
     assi.SetFields(given);
@@ -80,7 +81,7 @@ TEST(ExportAssi, SettingListsCopiesThem)
     ASSERT_EQ(assi.Fields().Count(), 1);
     EXPECT_NE(assi.Fields()[0], f);
     EXPECT_EQ(assi.Fields()[0]->Name, QStringLiteral("FileSizeBytes"));
-    EXPECT_EQ(assi.Fields()[0]->SubFields.Count(), 1);
+    EXPECT_EQ(assi.Fields()[0]->SubFields().Count(), 1);
     EXPECT_EQ(assi.FieldsHeader()[0]->Name, QStringLiteral("FileSizeBytes"));
 
     TStringList keys;

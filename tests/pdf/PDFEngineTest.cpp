@@ -278,3 +278,43 @@ TEST(PDFEngine, TableAndTrailerHaveTheirExactForm)
               "/ID [<00112233445566778899AABBCCDDEEFF><00112233445566778899AABBCCDDEEFF>]\r\n>>\r\nstartxref\r\n22\r\n"
               "%%EOF\r\n");
 }
+
+TEST(PDFEngine, NumbersNeverWrittenBecomeFreeEntries)
+{
+    // A number handed out but never written must not claim an object at offset 0.
+    TempDir dir;
+    const std::string name = dir.File("gap.pdf");
+    {
+        TPDFEngine e;
+        TPDFFileStream f(name);
+        e.SetStream(&f);
+        e.InitSecurity(ssNone, {}, "", "", name);
+        e.SaveHeader(pdfver14);
+        const int info = e.GetNextID(), unused1 = e.GetNextID(), pages = e.GetNextID(), unused2 = e.GetNextID();
+        e.StartObj(info);
+        e.CloseObj();
+        e.StartObj(pages);
+        e.SaveToStream("/Type /Pages");
+        e.SaveToStream("/Kids []");
+        e.SaveToStream("/Count 0");
+        e.CloseObj();
+        const int catalog = e.GetNextID();
+        e.StartObj(catalog);
+        e.SaveToStream("/Type /Catalog");
+        e.SaveToStream("/Pages " + GetRef(pages));
+        e.SaveToStream("/Outlines " + GetRef(unused1)); // a dangling reference reads as null
+        e.CloseObj();
+        e.SaveXREFAndTrailer(catalog, info, 0, e.GetFileID());
+        f.Close();
+        EXPECT_EQ(unused2, 4);
+    }
+    const std::string pdf = ReadFile(name);
+    const std::size_t x = pdf.find("\r\nxref\r\n") + 2;
+    ASSERT_EQ(pdf.compare(x, 11, "xref\r\n0 6\r\n"), 0);
+    // The free list runs 0 -> 2 -> 4 -> 0.
+    EXPECT_EQ(pdf.substr(x + 6 + 5, 20), "0000000002 65535 f\r\n");
+    EXPECT_EQ(pdf.substr(x + 6 + 5 + 40, 20), "0000000004 00001 f\r\n");
+    EXPECT_EQ(pdf.substr(x + 6 + 5 + 80, 20), "0000000000 00001 f\r\n");
+    const ToolResult check = RunTool("qpdf --check " + Quote(name));
+    EXPECT_EQ(check.Exit, 0) << check.Output;
+}

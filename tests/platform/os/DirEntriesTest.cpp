@@ -94,8 +94,8 @@ TEST(DirEntries, AttributesSizesAndTypes)
         {"sub", faDirectory, faArchive | faReparsePoint | faHidden, 0},
         {"pipe", faSysFile, faArchive | faDirectory, 0},
         {"linkdir", faDirectory | faReparsePoint, faArchive, 0},
-        {"linkfile", faReparsePoint, faDirectory | faArchive, -1},
-        {"dangling", faReparsePoint, faDirectory, -1},
+        {"linkfile", faReparsePoint, faDirectory | faArchive, 100},
+        {"dangling", faReparsePoint, faDirectory, 0},
         {"sparse", faSparseFile | faArchive, faDirectory, 1 << 20},
     };
     ASSERT_EQ(entries.size(), std::size(cases));
