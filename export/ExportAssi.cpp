@@ -24,6 +24,20 @@ int indexOfName(const char16_t *const (&names)[N], const QString &name)
     return -1;
 }
 
+// The stored name of an enum value; empty for a value outside the table.
+template <size_t N>
+QString nameAt(const char16_t *const (&names)[N], int i)
+{
+    return i >= 0 && size_t(i) < N ? QString::fromUtf16(names[i]) : QString();
+}
+
+template <typename E, size_t N>
+E valueOfName(const char16_t *const (&names)[N], const QString &name, E def)
+{
+    const int i = indexOfName(names, name);
+    return i < 0 ? def : E(i);
+}
+
 } // namespace
 
 QString ExpFormatToCaption(TExpFormat ExpFormat)
@@ -46,28 +60,22 @@ QString ExpFormatToCaption(TExpFormat ExpFormat)
 
 QString ExpFormatToStr(TExpFormat ExpFormat)
 {
-    if (ExpFormat < efTXT || ExpFormat > efImage)
-        return QString();
-    return QString::fromUtf16(kExpFormatNames[ExpFormat]);
+    return nameAt(kExpFormatNames, ExpFormat);
 }
 
 TExpFormat StrToExpFormat(const QString &Name, TExpFormat Default)
 {
-    int i = indexOfName(kExpFormatNames, Name);
-    return i < 0 ? Default : TExpFormat(i);
+    return valueOfName(kExpFormatNames, Name, Default);
 }
 
 QString FieldNamesDisplayTypeToStr(TFieldNamesDisplayType Value)
 {
-    if (Value < fndNone || Value > fndCaption)
-        return QString();
-    return QString::fromUtf16(kFieldNamesDisplayTypeNames[Value]);
+    return nameAt(kFieldNamesDisplayTypeNames, Value);
 }
 
 TFieldNamesDisplayType StrToFieldNamesDisplayType(const QString &Name, TFieldNamesDisplayType Default)
 {
-    int i = indexOfName(kFieldNamesDisplayTypeNames, Name);
-    return i < 0 ? Default : TFieldNamesDisplayType(i);
+    return valueOfName(kFieldNamesDisplayTypeNames, Name, Default);
 }
 
 TPrintExportFmt ExpFormatToPrintExport(TExpFormat ExpFormat, bool ToClipboard)

@@ -26,6 +26,10 @@ QString boolText(bool v)
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// The most numbers a text of ranges or a search for missing numbers may
+// produce: "1-2000000000" must not fill the memory.
+constexpr int kMaxRangeValues = 100000;
+
 }  // namespace
 
 // ---------------------------------------------------------------- boxed values
@@ -54,25 +58,350 @@ void TBoolean::Assign(const TPersistent &source)
         TPersistent::Assign(source);
 }
 
+// ---------------------------------------------------------------- shared cores
+
+namespace {
+
+QString valueText(int v)
+{
+    return IntToStr(v);
+}
+
+QString valueText(bool v)
+{
+    return boolText(v);
+}
+
+// The index of the occurrence-th item (from 1) for which `matches` holds, or -1.
+template <typename Items, typename Pred>
+int indexOfNth(const Items &items, int occurrence, Pred matches)
+{
+    int n = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (matches(items[i]) && ++n >= occurrence)
+            return int(i);
+    return -1;
+}
+
+// How many items `matches` holds for, and the index of the last of them.
+template <typename Items, typename Pred>
+int countMatches(const Items &items, int &lastIndex, Pred matches)
+{
+    int n = 0;
+    lastIndex = -1;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (matches(items[i])) {
+            ++n;
+            lastIndex = int(i);
+        }
+    return n;
+}
+
+// Calls `take` with the values of keys prefix+"0", prefix+"1", ... up to the
+// first missing or empty one.
+template <typename Take>
+void readNumberedValues(TCustomIniFile &ini, const QString &section, const QString &prefix, Take take)
+{
+    for (int i = 0;; ++i) {
+        const QString s = ini.ReadString(section, prefix + IntToStr(i), QString());
+        if (s.isEmpty())
+            break;
+        take(s);
+    }
+}
+
+}  // namespace
+
+template <typename T>
+void TValueListCore<T>::checkIndex(int index) const
+{
+    if (index < 0 || index >= Count())
+        indexError(index);
+}
+
+template <typename T>
+int TValueListCore<T>::Add(T value)
+{
+    FItems.push_back(value);
+    FSorted = false;
+    return Count() - 1;
+}
+
+template <typename T>
+bool TValueListCore<T>::GetValue(int index, T &value) const
+{
+    if (index < 0 || index >= Count())
+        return false;
+    value = FItems[size_t(index)];
+    return true;
+}
+
+template <typename T>
+T TValueListCore<T>::GetValue(int index) const
+{
+    checkIndex(index);
+    return FItems[size_t(index)];
+}
+
+template <typename T>
+T TValueListCore<T>::GetValueDef(int index, T def) const
+{
+    T v;
+    return GetValue(index, v) ? v : def;
+}
+
+template <typename T>
+bool TValueListCore<T>::SetValue(int index, T value)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    FItems[size_t(index)] = value;
+    FSorted = false;
+    return true;
+}
+
+template <typename T>
+int TValueListCore<T>::IndexOf(T value) const
+{
+    return indexOfNth(FItems, 1, [&](T v) { return v == value; });
+}
+
+template <typename T>
+void TValueListCore<T>::Delete(int index)
+{
+    checkIndex(index);
+    FItems.erase(FItems.begin() + index);
+}
+
+template <typename T>
+void TValueListCore<T>::Exchange(int index1, int index2)
+{
+    checkIndex(index1);
+    checkIndex(index2);
+    // Not std::swap: the items of std::vector<bool> are proxies.
+    const T t = FItems[size_t(index1)];
+    FItems[size_t(index1)] = FItems[size_t(index2)];
+    FItems[size_t(index2)] = t;
+    FSorted = false;
+}
+
+template <typename T>
+void TValueListCore<T>::Clear()
+{
+    FItems.clear();
+}
+
+template <typename T>
+void TValueListCore<T>::Sort()
+{
+    if (FSorted)
+        return;
+    std::sort(FItems.begin(), FItems.end());
+    FSorted = true;
+}
+
+template <typename T>
+void TValueListCore<T>::SetSorted(bool v)
+{
+    if (v)
+        Sort();
+    else
+        FSorted = false;
+}
+
+template <typename T>
+void TValueListCore<T>::Assign(const TObject &source)
+{
+    if (&source == this)
+        return;
+    if (auto *s = dynamic_cast<const TValueListCore *>(&source)) {
+        FItems = s->FItems;
+        FSorted = s->FSorted;
+    }
+}
+
+template class TValueListCore<int>;
+template class TValueListCore<bool>;
+
+template <typename T, typename TValues>
+void TKeyedValueList<T, TValues>::checkIndex(int index) const
+{
+    if (index < 0 || index >= Count())
+        indexError(index);
+}
+
+template <typename T, typename TValues>
+const QString &TKeyedValueList<T, TValues>::Strings(int index) const
+{
+    checkIndex(index);
+    return FItems[size_t(index)].key;
+}
+
+template <typename T, typename TValues>
+int TKeyedValueList<T, TValues>::IndexOf(const QString &key) const
+{
+    return indexOfNth(FItems, 1, [&](const Entry &e) { return AnsiSameText(e.key, key); });
+}
+
+template <typename T, typename TValues>
+void TKeyedValueList<T, TValues>::Delete(int index)
+{
+    checkIndex(index);
+    FItems.erase(FItems.begin() + index);
+}
+
+template <typename T, typename TValues>
+void TKeyedValueList<T, TValues>::Exchange(int index1, int index2)
+{
+    checkIndex(index1);
+    checkIndex(index2);
+    std::swap(FItems[size_t(index1)], FItems[size_t(index2)]);
+    FSorted = FSortedValues = false;
+}
+
+template <typename T, typename TValues>
+void TKeyedValueList<T, TValues>::Clear()
+{
+    FItems.clear();
+}
+
+template <typename T, typename TValues>
+int TKeyedValueList<T, TValues>::Add(const QString &key, T value)
+{
+    FItems.push_back(Entry{key, value});
+    FSorted = FSortedValues = false;
+    return Count() - 1;
+}
+
+template <typename T, typename TValues>
+bool TKeyedValueList<T, TValues>::GetValue(int index, T &value) const
+{
+    if (index < 0 || index >= Count())
+        return false;
+    value = FItems[size_t(index)].value;
+    return true;
+}
+
+template <typename T, typename TValues>
+bool TKeyedValueList<T, TValues>::GetValue(const QString &key, T &value) const
+{
+    return GetValue(IndexOf(key), value);
+}
+
+template <typename T, typename TValues>
+T TKeyedValueList<T, TValues>::GetValue(int index) const
+{
+    checkIndex(index);
+    return FItems[size_t(index)].value;
+}
+
+template <typename T, typename TValues>
+T TKeyedValueList<T, TValues>::GetValueDef(const QString &key, T def) const
+{
+    T v;
+    return GetValue(key, v) ? v : def;
+}
+
+template <typename T, typename TValues>
+bool TKeyedValueList<T, TValues>::SetValue(const QString &key, T value)
+{
+    const int i = IndexOf(key);
+    if (i < 0) {
+        Add(key, value);
+        return true;
+    }
+    SetValue(i, value);
+    return false;
+}
+
+template <typename T, typename TValues>
+bool TKeyedValueList<T, TValues>::SetValue(int index, T value)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    FItems[size_t(index)].value = value;
+    FSorted = FSortedValues = false;
+    return true;
+}
+
+template <typename T, typename TValues>
+int TKeyedValueList<T, TValues>::IndexOfValue(T value) const
+{
+    return indexOfNth(FItems, 1, [&](const Entry &e) { return e.value == value; });
+}
+
+template <typename T, typename TValues>
+void TKeyedValueList<T, TValues>::Keys(TStringList &keys) const
+{
+    for (const Entry &e : FItems)
+        keys.Add(e.key);
+}
+
+template <typename T, typename TValues>
+void TKeyedValueList<T, TValues>::Values(TValues &values) const
+{
+    for (const Entry &e : FItems)
+        values.Add(e.value);
+}
+
+template <typename T, typename TValues>
+QString TKeyedValueList<T, TValues>::GetTextStr() const
+{
+    QString r;
+    for (const Entry &e : FItems)
+        r += e.key + u'=' + valueText(e.value) + kCrLf;
+    return r;
+}
+
+template <typename T, typename TValues>
+void TKeyedValueList<T, TValues>::Sort()
+{
+    if (FSorted)
+        return;
+    std::sort(FItems.begin(), FItems.end(),
+              [](const Entry &a, const Entry &b) { return AnsiCompareStr(a.key, b.key) < 0; });
+    FSorted = true;
+    FSortedValues = false;
+}
+
+template <typename T, typename TValues>
+void TKeyedValueList<T, TValues>::SortValues()
+{
+    if (FSortedValues)
+        return;
+    std::stable_sort(FItems.begin(), FItems.end(), [](const Entry &a, const Entry &b) { return a.value < b.value; });
+    FSortedValues = true;
+    FSorted = false;
+}
+
+template <typename T, typename TValues>
+void TKeyedValueList<T, TValues>::Assign(const TKeyedValueList &source)
+{
+    if (&source == this)
+        return;
+    FItems = source.FItems;
+    FSorted = source.FSorted;
+    FSortedValues = source.FSortedValues;
+}
+
+template <typename T, typename TValues>
+void TKeyedValueList<T, TValues>::Assign(const TStringList &source)
+{
+    Clear();
+    for (int i = 0; i < source.Count(); ++i)
+        FItems.push_back(Entry{source[i], T{}});
+    FSorted = FSortedValues = false;
+}
+
+template class TKeyedValueList<int, TIntegerList>;
+template class TKeyedValueList<bool, TBooleanList>;
+
 // ---------------------------------------------------------------- TIntegerList
 
 TIntegerList::TIntegerList(int min, int max)
 {
     for (int64_t v = min; v <= max; ++v)
         FItems.push_back(int(v));
-}
-
-void TIntegerList::checkIndex(int index) const
-{
-    if (index < 0 || index >= Count())
-        indexError(index);
-}
-
-int TIntegerList::Add(int value)
-{
-    FItems.push_back(value);
-    FSorted = false;
-    return Count() - 1;
 }
 
 void TIntegerList::Insert(int index, int value)
@@ -86,35 +415,6 @@ void TIntegerList::Insert(int index, int value)
 int TIntegerList::AddUniqueValue(int value)
 {
     return IndexOf(value) >= 0 ? -1 : Add(value);
-}
-
-bool TIntegerList::GetValue(int index, int &value) const
-{
-    if (index < 0 || index >= Count())
-        return false;
-    value = FItems[size_t(index)];
-    return true;
-}
-
-int TIntegerList::GetValue(int index) const
-{
-    checkIndex(index);
-    return FItems[size_t(index)];
-}
-
-int TIntegerList::GetValueDef(int index, int def) const
-{
-    int v;
-    return GetValue(index, v) ? v : def;
-}
-
-bool TIntegerList::SetValue(int index, int value)
-{
-    if (index < 0 || index >= Count())
-        return false;
-    FItems[size_t(index)] = value;
-    FSorted = false;
-    return true;
 }
 
 bool TIntegerList::SetValueAdd(int index, int value)
@@ -134,36 +434,14 @@ int TIntegerList::IncValue(int index)
     return v;
 }
 
-int TIntegerList::IndexOf(int value) const
-{
-    return IndexOf(value, 1);
-}
-
 int TIntegerList::IndexOf(int value, int occurrence) const
 {
-    int n = 0;
-    for (int i = 0; i < Count(); ++i)
-        if (FItems[size_t(i)] == value && ++n >= occurrence)
-            return i;
-    return -1;
+    return indexOfNth(FItems, occurrence, [&](int v) { return v == value; });
 }
 
 int TIntegerList::CountValue(int value, int &lastIndex) const
 {
-    int n = 0;
-    lastIndex = -1;
-    for (int i = 0; i < Count(); ++i)
-        if (FItems[size_t(i)] == value) {
-            ++n;
-            lastIndex = i;
-        }
-    return n;
-}
-
-void TIntegerList::Delete(int index)
-{
-    checkIndex(index);
-    FItems.erase(FItems.begin() + index);
+    return countMatches(FItems, lastIndex, [&](int v) { return v == value; });
 }
 
 bool TIntegerList::DeleteValue(int value)
@@ -185,14 +463,6 @@ bool TIntegerList::GetValueRandomUnique(int &value)
     return true;
 }
 
-void TIntegerList::Exchange(int index1, int index2)
-{
-    checkIndex(index1);
-    checkIndex(index2);
-    std::swap(FItems[size_t(index1)], FItems[size_t(index2)]);
-    FSorted = false;
-}
-
 void TIntegerList::Move(int curIndex, int newIndex)
 {
     checkIndex(curIndex);
@@ -201,27 +471,6 @@ void TIntegerList::Move(int curIndex, int newIndex)
     FItems.erase(FItems.begin() + curIndex);
     FItems.insert(FItems.begin() + newIndex, v);
     FSorted = false;
-}
-
-void TIntegerList::Clear()
-{
-    FItems.clear();
-}
-
-void TIntegerList::Sort()
-{
-    if (FSorted)
-        return;
-    std::sort(FItems.begin(), FItems.end());
-    FSorted = true;
-}
-
-void TIntegerList::SetSorted(bool v)
-{
-    if (v)
-        Sort();
-    else
-        FSorted = false;
 }
 
 bool TIntegerList::MinValue(int &minimum) const
@@ -292,12 +541,24 @@ void missingRange(const std::vector<int> &items, int &first, int &last, bool min
 bool TIntegerList::FindMissingNumbers(int first, int last, bool minAsFirst, bool maxAsLast,
                                       TIntegerList &dest) const
 {
-    dest.Clear();
     missingRange(FItems, first, last, minAsFirst, maxAsLast);
     const QSet<int> present(FItems.begin(), FItems.end());
+    int64_t presentInRange = 0;
+    for (int v : present)
+        if (v >= first && v <= last)
+            ++presentInRange;
+    const int64_t missing = std::max<int64_t>(int64_t(last) - first + 1, 0) - presentInRange;
+    if (missing > kMaxRangeValues)
+        throw EConvertError(QStringLiteral("Zwischen %1 und %2 fehlen mehr als %3 Zahlen.")
+                                .arg(first).arg(last).arg(kMaxRangeValues));
+    std::vector<int> found;  // dest may be this list
+    found.reserve(size_t(missing));
     for (int64_t n = first; n <= last; ++n)
         if (!present.contains(int(n)))
-            dest.Add(int(n));
+            found.push_back(int(n));
+    dest.Clear();
+    for (int n : found)
+        dest.Add(n);
     return dest.Count() > 0;
 }
 
@@ -343,6 +604,9 @@ void TIntegerList::FromString(const QString &s, int def, bool ignoreIllegal)
         if (dash >= 0) {
             if (isInt(p.left(dash), v) && isInt(p.mid(dash + 1), to)) {
                 ok = true;
+                if (int64_t(to) - v + 1 > kMaxRangeValues - Count())
+                    throw EConvertError(QStringLiteral("Der Zahlenbereich \"%1\" ist zu groß (höchstens %2 Zahlen).")
+                                            .arg(p).arg(kMaxRangeValues));
                 for (int64_t n = v; n <= to; ++n)
                     Add(int(n));
             }
@@ -374,16 +638,6 @@ QString TIntegerList::ToString() const
     return l.join(u',');
 }
 
-void TIntegerList::Assign(const TObject &source)
-{
-    if (&source == this)
-        return;
-    if (auto *s = dynamic_cast<const TIntegerList *>(&source)) {
-        FItems = s->FItems;
-        FSorted = s->FSorted;
-    }
-}
-
 bool TIntegerList::Equals(const TObject *obj) const
 {
     auto *o = dynamic_cast<const TIntegerList *>(obj);
@@ -397,52 +651,10 @@ TBooleanList::TBooleanList(int valuesCount, bool defValue)
     AddValues(valuesCount, defValue);
 }
 
-void TBooleanList::checkIndex(int index) const
-{
-    if (index < 0 || index >= Count())
-        indexError(index);
-}
-
-int TBooleanList::Add(bool value)
-{
-    FItems.push_back(value);
-    FSorted = false;
-    return Count() - 1;
-}
-
 void TBooleanList::AddValues(int valuesCount, bool value)
 {
     for (int i = 0; i < valuesCount; ++i)
         Add(value);
-}
-
-bool TBooleanList::GetValue(int index, bool &value) const
-{
-    if (index < 0 || index >= Count())
-        return false;
-    value = FItems[size_t(index)];
-    return true;
-}
-
-bool TBooleanList::GetValue(int index) const
-{
-    checkIndex(index);
-    return FItems[size_t(index)];
-}
-
-bool TBooleanList::GetValueDef(int index, bool def) const
-{
-    bool v;
-    return GetValue(index, v) ? v : def;
-}
-
-bool TBooleanList::SetValue(int index, bool value)
-{
-    if (index < 0 || index >= Count())
-        return false;
-    FItems[size_t(index)] = value;
-    FSorted = false;
-    return true;
 }
 
 void TBooleanList::SetValueAlways(int index, bool value, bool def)
@@ -475,67 +687,12 @@ void TBooleanList::SetSize(int valueCount, bool defaultValue)
         FItems.pop_back();
 }
 
-int TBooleanList::IndexOf(bool value) const
-{
-    for (int i = 0; i < Count(); ++i)
-        if (FItems[size_t(i)] == value)
-            return i;
-    return -1;
-}
-
-void TBooleanList::Delete(int index)
-{
-    checkIndex(index);
-    FItems.erase(FItems.begin() + index);
-}
-
-void TBooleanList::Exchange(int index1, int index2)
-{
-    checkIndex(index1);
-    checkIndex(index2);
-    const bool t = FItems[size_t(index1)];
-    FItems[size_t(index1)] = FItems[size_t(index2)];
-    FItems[size_t(index2)] = t;
-    FSorted = false;
-}
-
-void TBooleanList::Clear()
-{
-    FItems.clear();
-}
-
-void TBooleanList::Sort()
-{
-    if (FSorted)
-        return;
-    std::sort(FItems.begin(), FItems.end());
-    FSorted = true;
-}
-
-void TBooleanList::SetSorted(bool v)
-{
-    if (v)
-        Sort();
-    else
-        FSorted = false;
-}
-
 QString TBooleanList::GetTextStr() const
 {
     QString r;
     for (bool v : FItems)
         r += boolText(v) + kCrLf;
     return r;
-}
-
-void TBooleanList::Assign(const TObject &source)
-{
-    if (&source == this)
-        return;
-    if (auto *s = dynamic_cast<const TBooleanList *>(&source)) {
-        FItems = s->FItems;
-        FSorted = s->FSorted;
-    }
 }
 
 void TBooleanList::SaveToIni(TCustomIniFile &ini, const QString &section) const
@@ -548,61 +705,10 @@ void TBooleanList::SaveToIni(TCustomIniFile &ini, const QString &section) const
 void TBooleanList::LoadFromIni(TCustomIniFile &ini, const QString &section)
 {
     Clear();
-    for (int i = 0;; ++i) {
-        const QString s = ini.ReadString(section, IntToStr(i), QString());
-        if (s.isEmpty())
-            break;
-        Add(s == u"1");
-    }
+    readNumberedValues(ini, section, QString(), [this](const QString &s) { Add(s == u"1"); });
 }
 
 // ---------------------------------------------------------------- TStringIntList
-
-void TStringIntList::checkIndex(int index) const
-{
-    if (index < 0 || index >= Count())
-        indexError(index);
-}
-
-const QString &TStringIntList::Strings(int index) const
-{
-    checkIndex(index);
-    return FItems[size_t(index)].key;
-}
-
-int TStringIntList::IndexOf(const QString &key) const
-{
-    for (int i = 0; i < Count(); ++i)
-        if (AnsiSameText(FItems[size_t(i)].key, key))
-            return i;
-    return -1;
-}
-
-void TStringIntList::Delete(int index)
-{
-    checkIndex(index);
-    FItems.erase(FItems.begin() + index);
-}
-
-void TStringIntList::Exchange(int index1, int index2)
-{
-    checkIndex(index1);
-    checkIndex(index2);
-    std::swap(FItems[size_t(index1)], FItems[size_t(index2)]);
-    FSorted = FSortedValues = false;
-}
-
-void TStringIntList::Clear()
-{
-    FItems.clear();
-}
-
-int TStringIntList::Add(const QString &key, int value)
-{
-    FItems.push_back(Entry{key, value});
-    FSorted = FSortedValues = false;
-    return Count() - 1;
-}
 
 void TStringIntList::Insert(int index, const QString &key, int value)
 {
@@ -641,55 +747,10 @@ int TStringIntList::AddUniqueValueReplace(const QString &key, int value)
     return i;
 }
 
-bool TStringIntList::GetValue(int index, int &value) const
-{
-    if (index < 0 || index >= Count())
-        return false;
-    value = FItems[size_t(index)].value;
-    return true;
-}
-
-bool TStringIntList::GetValue(const QString &key, int &value) const
-{
-    return GetValue(IndexOf(key), value);
-}
-
-int TStringIntList::GetValue(int index) const
-{
-    checkIndex(index);
-    return FItems[size_t(index)].value;
-}
-
-int TStringIntList::GetValueDef(const QString &key, int def) const
-{
-    int v;
-    return GetValue(key, v) ? v : def;
-}
-
 int TStringIntList::GetValueDef(int index, int def) const
 {
     int v;
     return GetValue(index, v) ? v : def;
-}
-
-bool TStringIntList::SetValue(const QString &key, int value)
-{
-    const int i = IndexOf(key);
-    if (i < 0) {
-        Add(key, value);
-        return true;
-    }
-    SetValue(i, value);
-    return false;
-}
-
-bool TStringIntList::SetValue(int index, int value)
-{
-    if (index < 0 || index >= Count())
-        return false;
-    FItems[size_t(index)].value = value;
-    FSorted = FSortedValues = false;
-    return true;
 }
 
 int TStringIntList::IncValue(const QString &key, int startValue)
@@ -704,30 +765,14 @@ int TStringIntList::IncValue(const QString &key, int startValue)
     return v;
 }
 
-int TStringIntList::IndexOfValue(int value) const
-{
-    return IndexOfValue(value, 1);
-}
-
 int TStringIntList::IndexOfValue(int value, int occurrence) const
 {
-    int n = 0;
-    for (int i = 0; i < Count(); ++i)
-        if (FItems[size_t(i)].value == value && ++n >= occurrence)
-            return i;
-    return -1;
+    return indexOfNth(FItems, occurrence, [&](const Entry &e) { return e.value == value; });
 }
 
 int TStringIntList::CountValue(int value, int &lastIndex) const
 {
-    int n = 0;
-    lastIndex = -1;
-    for (int i = 0; i < Count(); ++i)
-        if (FItems[size_t(i)].value == value) {
-            ++n;
-            lastIndex = i;
-        }
-    return n;
+    return countMatches(FItems, lastIndex, [&](const Entry &e) { return e.value == value; });
 }
 
 bool TStringIntList::KeyOfValue(int value, QString &key) const
@@ -753,32 +798,12 @@ int TStringIntList::MaxValue() const
     return m;
 }
 
-void TStringIntList::Keys(TStringList &keys) const
-{
-    for (const Entry &e : FItems)
-        keys.Add(e.key);
-}
-
-void TStringIntList::Values(TIntegerList &values) const
-{
-    for (const Entry &e : FItems)
-        values.Add(e.value);
-}
-
 QString TStringIntList::GetTextKeys() const
 {
     QStringList l;
     for (const Entry &e : FItems)
         l.append(e.key);
     return l.join(kCrLf);
-}
-
-QString TStringIntList::GetTextStr() const
-{
-    QString r;
-    for (const Entry &e : FItems)
-        r += e.key + u'=' + IntToStr(e.value) + kCrLf;
-    return r;
 }
 
 QString TStringIntList::GetCommaTextWithInt() const
@@ -823,42 +848,6 @@ void TStringIntList::LoadFromText(const QString &s, const QString &sepVK, const 
     }
 }
 
-void TStringIntList::Sort()
-{
-    if (FSorted)
-        return;
-    std::sort(FItems.begin(), FItems.end(),
-              [](const Entry &a, const Entry &b) { return AnsiCompareStr(a.key, b.key) < 0; });
-    FSorted = true;
-    FSortedValues = false;
-}
-
-void TStringIntList::SortValues()
-{
-    if (FSortedValues)
-        return;
-    std::sort(FItems.begin(), FItems.end(), [](const Entry &a, const Entry &b) { return a.value < b.value; });
-    FSortedValues = true;
-    FSorted = false;
-}
-
-void TStringIntList::Assign(const TStringIntList &source)
-{
-    if (&source == this)
-        return;
-    FItems = source.FItems;
-    FSorted = source.FSorted;
-    FSortedValues = source.FSortedValues;
-}
-
-void TStringIntList::Assign(const TStringList &source)
-{
-    Clear();
-    for (int i = 0; i < source.Count(); ++i)
-        FItems.push_back(Entry{source[i], 0});
-    FSorted = FSortedValues = false;
-}
-
 void TStringIntList::SaveToIni(TCustomIniFile &ini, const QString &section, const QString &keyPrefix) const
 {
     // Erased first, so that entries deleted since the last save do not come back.
@@ -870,16 +859,12 @@ void TStringIntList::SaveToIni(TCustomIniFile &ini, const QString &section, cons
 void TStringIntList::LoadFromIni(TCustomIniFile &ini, const QString &section, const QString &keyPrefix)
 {
     Clear();
-    for (int i = 0;; ++i) {
-        const QString s = ini.ReadString(section, keyPrefix + IntToStr(i), QString());
-        if (s.isEmpty())
-            break;
+    readNumberedValues(ini, section, keyPrefix, [this](const QString &s) {
         const qsizetype p = s.lastIndexOf(u';');
         int v;
-        if (p < 0 || !TryStrToInt(s.mid(p + 1), v))
-            continue;
-        Add(s.left(p), v);
-    }
+        if (p >= 0 && TryStrToInt(s.mid(p + 1), v))
+            Add(s.left(p), v);
+    });
 }
 
 void TStringIntList::SaveToIniKV(TCustomIniFile &ini, const QString &section) const
@@ -899,161 +884,6 @@ void TStringIntList::LoadFromIniKV(TCustomIniFile &ini, const QString &section, 
 }
 
 // ---------------------------------------------------------------- TStringBoolList
-
-void TStringBoolList::checkIndex(int index) const
-{
-    if (index < 0 || index >= Count())
-        indexError(index);
-}
-
-const QString &TStringBoolList::Strings(int index) const
-{
-    checkIndex(index);
-    return FItems[size_t(index)].key;
-}
-
-int TStringBoolList::IndexOf(const QString &key) const
-{
-    for (int i = 0; i < Count(); ++i)
-        if (AnsiSameText(FItems[size_t(i)].key, key))
-            return i;
-    return -1;
-}
-
-void TStringBoolList::Delete(int index)
-{
-    checkIndex(index);
-    FItems.erase(FItems.begin() + index);
-}
-
-void TStringBoolList::Exchange(int index1, int index2)
-{
-    checkIndex(index1);
-    checkIndex(index2);
-    std::swap(FItems[size_t(index1)], FItems[size_t(index2)]);
-    FSorted = FSortedValues = false;
-}
-
-void TStringBoolList::Clear()
-{
-    FItems.clear();
-}
-
-int TStringBoolList::Add(const QString &key, bool value)
-{
-    FItems.push_back(Entry{key, value});
-    FSorted = FSortedValues = false;
-    return Count() - 1;
-}
-
-bool TStringBoolList::GetValue(int index, bool &value) const
-{
-    if (index < 0 || index >= Count())
-        return false;
-    value = FItems[size_t(index)].value;
-    return true;
-}
-
-bool TStringBoolList::GetValue(const QString &key, bool &value) const
-{
-    return GetValue(IndexOf(key), value);
-}
-
-bool TStringBoolList::GetValue(int index) const
-{
-    checkIndex(index);
-    return FItems[size_t(index)].value;
-}
-
-bool TStringBoolList::GetValueDef(const QString &key, bool def) const
-{
-    bool v;
-    return GetValue(key, v) ? v : def;
-}
-
-bool TStringBoolList::SetValue(const QString &key, bool value)
-{
-    const int i = IndexOf(key);
-    if (i < 0) {
-        Add(key, value);
-        return true;
-    }
-    SetValue(i, value);
-    return false;
-}
-
-bool TStringBoolList::SetValue(int index, bool value)
-{
-    if (index < 0 || index >= Count())
-        return false;
-    FItems[size_t(index)].value = value;
-    FSorted = FSortedValues = false;
-    return true;
-}
-
-int TStringBoolList::IndexOfValue(bool value) const
-{
-    for (int i = 0; i < Count(); ++i)
-        if (FItems[size_t(i)].value == value)
-            return i;
-    return -1;
-}
-
-void TStringBoolList::Keys(TStringList &keys) const
-{
-    for (const Entry &e : FItems)
-        keys.Add(e.key);
-}
-
-void TStringBoolList::Values(TBooleanList &values) const
-{
-    for (const Entry &e : FItems)
-        values.Add(e.value);
-}
-
-QString TStringBoolList::GetTextStr() const
-{
-    QString r;
-    for (const Entry &e : FItems)
-        r += e.key + u'=' + boolText(e.value) + kCrLf;
-    return r;
-}
-
-void TStringBoolList::Sort()
-{
-    if (FSorted)
-        return;
-    std::sort(FItems.begin(), FItems.end(),
-              [](const Entry &a, const Entry &b) { return AnsiCompareStr(a.key, b.key) < 0; });
-    FSorted = true;
-    FSortedValues = false;
-}
-
-void TStringBoolList::SortValues()
-{
-    if (FSortedValues)
-        return;
-    std::stable_sort(FItems.begin(), FItems.end(), [](const Entry &a, const Entry &b) { return a.value < b.value; });
-    FSortedValues = true;
-    FSorted = false;
-}
-
-void TStringBoolList::Assign(const TStringBoolList &source)
-{
-    if (&source == this)
-        return;
-    FItems = source.FItems;
-    FSorted = source.FSorted;
-    FSortedValues = source.FSortedValues;
-}
-
-void TStringBoolList::Assign(const TStringList &source)
-{
-    Clear();
-    for (int i = 0; i < source.Count(); ++i)
-        FItems.push_back(Entry{source[i], false});
-    FSorted = FSortedValues = false;
-}
 
 void TStringBoolList::Assign(const QListWidget &checkList)
 {
@@ -1076,15 +906,11 @@ void TStringBoolList::SaveToIni(TCustomIniFile &ini, const QString &section) con
 void TStringBoolList::LoadFromIni(TCustomIniFile &ini, const QString &section)
 {
     Clear();
-    for (int i = 0;; ++i) {
-        const QString s = ini.ReadString(section, IntToStr(i), QString());
-        if (s.isEmpty())
-            break;
+    readNumberedValues(ini, section, QString(), [this](const QString &s) {
         const qsizetype p = s.indexOf(u';');
-        if (p < 0)
-            continue;
-        Add(s.mid(p + 1), s.left(p) != u"0");
-    }
+        if (p >= 0)
+            Add(s.mid(p + 1), s.left(p) != u"0");
+    });
 }
 
 // ---------------------------------------------------------------- TStringStrList

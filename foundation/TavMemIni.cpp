@@ -1,11 +1,11 @@
 #include "TavMemIni.h"
 
 #include "platform/rtl/Cp1252.h"
+#include "platform/rtl/Encoding.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
 
@@ -75,31 +75,6 @@ void TTavMemIniFile::load()
     LoadFromBytes(data);
 }
 
-namespace {
-
-QString decodeUtf16(const char *p, qsizetype bytes, bool bigEndian)
-{
-    QString s(bytes / 2, Qt::Uninitialized);
-    auto *d = reinterpret_cast<char16_t *>(s.data());
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    for (qsizetype i = 0; i < bytes / 2; ++i)
-        d[i] = bigEndian ? char16_t(u[2 * i] << 8 | u[2 * i + 1]) : char16_t(u[2 * i] | u[2 * i + 1] << 8);
-    return s;
-}
-
-// Text without a byte-order mark: ANSI, unless the bytes are valid UTF-8 (as
-// editors here save text); ANSI text outside ASCII practically never is.
-QString decodeWithoutMark(const QByteArray &data)
-{
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = dec.decode(data);
-    if (!dec.hasError())
-        return text;
-    return Cp1252ToUnicode(data);
-}
-
-}  // namespace
-
 void TTavMemIniFile::LoadFromBytes(const QByteArray &data)
 {
     struct Mark {
@@ -116,12 +91,11 @@ void TTavMemIniFile::LoadFromBytes(const QByteArray &data)
     bool found = false;
     for (const Mark &m : marks) {
         if (data.size() >= m.size && std::memcmp(data.constData(), m.bytes, size_t(m.size)) == 0) {
-            const char *p = data.constData() + m.size;
-            const qsizetype n = data.size() - m.size;
+            const QByteArray body = data.mid(m.size);
             if (m.enc == TIniEncoding::Utf8)
-                text = QString::fromUtf8(p, n);
+                text = QString::fromUtf8(body);
             else
-                text = decodeUtf16(p, n, m.enc == TIniEncoding::Utf16BE);
+                text = Utf16BytesToString(body, m.enc == TIniEncoding::Utf16BE);
             if (m_encoding == TIniEncoding::None)
                 m_encoding = m.enc;
             found = true;
@@ -129,7 +103,7 @@ void TTavMemIniFile::LoadFromBytes(const QByteArray &data)
         }
     }
     if (!found)
-        text = decodeWithoutMark(data);
+        text = Utf8OrCp1252ToUnicode(data);
 
     // Lines end at CR LF, CR or LF.
     QStringList lines;

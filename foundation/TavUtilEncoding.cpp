@@ -1,8 +1,9 @@
 #include "TavUtilEncoding.h"
 
+#include "Dialogs.h"
+
 #include <QComboBox>
 #include <QFile>
-#include <QMessageBox>
 #include <QVariant>
 
 // ---------------------------------------------------------------- UTF-8 without BOM
@@ -49,11 +50,6 @@ const NamedEncoding kNamed[] = {
     {&TEncoding::UTF8, "UTF8"},
 };
 
-void showError(const QString &msg)
-{
-    QMessageBox::critical(nullptr, QStringLiteral("Fehler"), msg, QMessageBox::Ok);
-}
-
 } // namespace
 
 QString EncodingToStorageFmt(const TEncoding *Encoding)
@@ -63,7 +59,8 @@ QString EncodingToStorageFmt(const TEncoding *Encoding)
     for (const NamedEncoding &n : kNamed)
         if (Encoding == n.get())
             return QString::fromLatin1(n.storage);
-    showError(QStringLiteral("Encoding %1 unbekannt. Wenden Sie sich an den Hersteller").arg(Encoding->ClassName()));
+    MessageDlg(QStringLiteral("Encoding %1 unbekannt. Wenden Sie sich an den Hersteller").arg(Encoding->ClassName()),
+               mtError, mbOKOnly);
     return QStringLiteral("Auto");
 }
 

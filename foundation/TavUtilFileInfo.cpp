@@ -1,6 +1,7 @@
 #include "TavUtilFileInfo.h"
 
 #include "PeResource.h"
+#include "platform/os/DirEntries.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -20,21 +21,6 @@
 
 namespace {
 
-// Windows attribute bits as the directory entries carry them.
-enum : uint32_t {
-    faReadOnly = 0x1,
-    faHidden = 0x2,
-    faSystem = 0x4,
-    faDirectory = 0x10,
-    faArchive = 0x20,
-    faTemporary = 0x100,
-    faSparseFile = 0x200,
-    faReparsePoint = 0x400,
-    faCompressed = 0x800,
-    faOffline = 0x1000,
-    faEncrypted = 0x4000,
-};
-
 struct EntryInfo {
     uint32_t attr = 0;
     int64_t size = 0;
@@ -47,35 +33,20 @@ bool examine(const QString &path, EntryInfo &info)
     struct statx stx {};
     if (name.isEmpty() || statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &stx) != 0)
         return false;
-    const mode_t mode = stx.stx_mode;
-    const auto hasAttr = [&](uint64_t a) { return (stx.stx_attributes_mask & a) && (stx.stx_attributes & a); };
-    uint32_t a = 0;
-    if (QFileInfo(path).fileName().startsWith(u'.'))
-        a |= faHidden;
-    if (!S_ISLNK(mode) && (!(mode & S_IWUSR) || hasAttr(STATX_ATTR_IMMUTABLE)))
-        a |= faReadOnly;
-    if (S_ISREG(mode) && !hasAttr(STATX_ATTR_NODUMP))
-        a |= faArchive;
-    if (S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode))
-        a |= faSystem;
-    if (S_ISDIR(mode))
-        a |= faDirectory;
-    if (hasAttr(STATX_ATTR_COMPRESSED))
-        a |= faCompressed;
-    if (hasAttr(STATX_ATTR_ENCRYPTED))
-        a |= faEncrypted;
-    if (S_ISLNK(mode))
-        a |= faReparsePoint;
-    if (S_ISREG(mode) && (stx.stx_mask & STATX_BLOCKS) && stx.stx_blocks * 512 < stx.stx_size)
-        a |= faSparseFile;
-    info.attr = a;
-    info.size = S_ISREG(mode) ? int64_t(stx.stx_size) : 0;
     // A symlink to a file reports the file's size.
-    if (S_ISLNK(mode)) {
+    int64_t targetSize = 0;
+    if (S_ISLNK(stx.stx_mode)) {
         struct stat st {};
         if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            info.size = st.st_size;
+            targetSize = st.st_size;
     }
+    // The bits and size a folder listing gives the entry (a symlink to a
+    // folder stays a plain reparse point here).
+    TSearchRec rec;
+    rec.Name = QFileInfo(path).fileName();
+    FillSearchRec(rec, stx, false, targetSize);
+    info.attr = uint32_t(rec.Attr);
+    info.size = rec.Size;
     return true;
 }
 
@@ -236,7 +207,7 @@ QString FileGetAttrStr(const QString &FileName)
         uint32_t bit;
         const char *letter;
     } kLetters[] = {
-        {faArchive, "A"},    {faHidden, "H"},    {faReadOnly, "R"},      {faSystem, "S"},
+        {faArchive, "A"},    {faHidden, "H"},    {faReadOnly, "R"},      {faSysFile, "S"},
         {faCompressed, "C"}, {faEncrypted, "E"}, {faTemporary, "T"},     {faOffline, "O"},
         {faReparsePoint, "Rp"}, {faSparseFile, "Sf"},
     };

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <algorithm>
 
 TStringList::TStringList(const TStringList &other)
@@ -492,10 +491,7 @@ void TStringList::LoadFromFile(const QString &fileName)
     } else if (data.startsWith("\xFF\xFE")) {
         text = QString::fromUtf16(reinterpret_cast<const char16_t *>(data.constData() + 2), (data.size() - 2) / 2);
     } else {
-        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = dec.decode(data);
-        if (dec.hasError())
-            text = Cp1252ToUnicode(data);
+        text = Utf8OrCp1252ToUnicode(data);
     }
     SetText(text);
 }

@@ -1,5 +1,7 @@
 #include "Cp1252.h"
 
+#include <QStringDecoder>
+
 const char16_t kCp1252ToUnicode[256] = {
     0x0000, 0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x0007, 0x0008, 0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x000E, 0x000F,
     0x0010, 0x0011, 0x0012, 0x0013, 0x0014, 0x0015, 0x0016, 0x0017, 0x0018, 0x0019, 0x001A, 0x001B, 0x001C, 0x001D, 0x001E, 0x001F,
@@ -26,6 +28,13 @@ QString Cp1252ToUnicode(const QByteArray &bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         r[i] = QChar(kCp1252ToUnicode[static_cast<unsigned char>(bytes[i])]);
     return r;
+}
+
+QString Utf8OrCp1252ToUnicode(const QByteArray &bytes)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = dec.decode(bytes);
+    return dec.hasError() ? Cp1252ToUnicode(bytes) : text;
 }
 
 namespace {

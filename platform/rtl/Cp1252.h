@@ -9,6 +9,10 @@
 extern const char16_t kCp1252ToUnicode[256];
 
 QString Cp1252ToUnicode(const QByteArray &bytes);
+// Text without a byte-order mark: UTF-8 when the bytes are valid UTF-8 (as
+// editors here save text), else Windows-1252; such text outside ASCII is
+// practically never valid UTF-8.
+QString Utf8OrCp1252ToUnicode(const QByteArray &bytes);
 // Characters without a byte become `replacement`.
 QByteArray UnicodeToCp1252(const QString &s, char replacement = '?');
 // True when every character of `s` has a byte in Windows-1252.

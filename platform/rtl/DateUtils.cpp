@@ -166,6 +166,9 @@ namespace {
 
 QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
+// One picture letter ("h") without a leading zero, two or more ("hh") with.
+QString oneOrTwo(int v, int letters) { return letters == 1 ? QString::number(v) : two(v); }
+
 void appendFormat(QString &out, const QString &f, TDateTime d, const TFormatSettings &fs, int depth)
 {
     int y, mo, da, h, mi, se, ms;
@@ -213,11 +216,9 @@ void appendFormat(QString &out, const QString &f, TDateTime d, const TFormatSett
         if (u == u'M') {
             const int k = count(i, c);
             if (lastWasHour && k <= 2) {
-                out += k == 1 ? QString::number(mi) : two(mi);
-            } else if (k == 1) {
-                out += QString::number(mo);
-            } else if (k == 2) {
-                out += two(mo);
+                out += oneOrTwo(mi, k);
+            } else if (k <= 2) {
+                out += oneOrTwo(mo, k);
             } else if (k == 3) {
                 out += fs.ShortMonthNames[mo - 1];
             } else {
@@ -249,21 +250,14 @@ void appendFormat(QString &out, const QString &f, TDateTime d, const TFormatSett
                 if (hh == 0)
                     hh = 12;
             }
-            out += k == 1 ? QString::number(hh) : two(hh);
+            out += oneOrTwo(hh, k);
             i += k;
             lastWasHour = true;
             continue;
         }
-        if (u == u'N') {
+        if (u == u'N' || u == u'S') {
             const int k = count(i, c);
-            out += k == 1 ? QString::number(mi) : two(mi);
-            i += k;
-            lastWasHour = false;
-            continue;
-        }
-        if (u == u'S') {
-            const int k = count(i, c);
-            out += k == 1 ? QString::number(se) : two(se);
+            out += oneOrTwo(u == u'N' ? mi : se, k);
             i += k;
             lastWasHour = false;
             continue;

@@ -9,6 +9,17 @@
 
 // ---------------------------------------------------------------- iconv
 
+QString Utf16BytesToString(const QByteArray &bytes, bool bigEndian)
+{
+    const int high = bigEndian ? 0 : 1;
+    QString s;
+    s.resize(bytes.size() / 2);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    for (qsizetype i = 0; i < s.size(); ++i)
+        s[i] = QChar(char16_t((p[2 * i + high] << 8) | p[2 * i + 1 - high]));
+    return s;
+}
+
 namespace {
 
 class Iconv {
@@ -97,26 +108,36 @@ QByteArray convert(const Iconv &conv, const QByteArray &in, const QByteArray &re
     return out;
 }
 
-QByteArray utf16le(const QString &s)
+QByteArray utf16Bytes(const QString &s, bool bigEndian)
 {
+    const int high = bigEndian ? 0 : 1;
     QByteArray b;
     b.resize(s.size() * 2);
     for (qsizetype i = 0; i < s.size(); ++i) {
         char16_t c = s[i].unicode();
-        b[2 * i] = char(c & 0xFF);
-        b[2 * i + 1] = char(c >> 8);
+        b[2 * i + high] = char(c >> 8);
+        b[2 * i + 1 - high] = char(c & 0xFF);
     }
     return b;
 }
 
+// A trailing odd byte becomes U+FFFD.
+QString decodeUtf16(const QByteArray &b, bool bigEndian)
+{
+    QString s = Utf16BytesToString(b, bigEndian);
+    if (b.size() % 2)
+        s += QChar(QChar::ReplacementCharacter);
+    return s;
+}
+
+QByteArray utf16le(const QString &s)
+{
+    return utf16Bytes(s, false);
+}
+
 QString fromUtf16le(const QByteArray &b)
 {
-    QString s;
-    s.resize(b.size() / 2);
-    const auto *p = reinterpret_cast<const unsigned char *>(b.constData());
-    for (qsizetype i = 0; i < s.size(); ++i)
-        s[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
-    return s;
+    return Utf16BytesToString(b, false);
 }
 
 QByteArray replacementUtf16le()
@@ -152,10 +173,7 @@ QByteArray TUnicodeEncoding::GetBytes(const QString &s) const
 
 QString TUnicodeEncoding::GetString(const QByteArray &bytes) const
 {
-    QString s = fromUtf16le(bytes);
-    if (bytes.size() % 2)
-        s += QChar(QChar::ReplacementCharacter);
-    return s;
+    return decodeUtf16(bytes, false);
 }
 
 QByteArray TUnicodeEncoding::GetPreamble() const
@@ -165,26 +183,12 @@ QByteArray TUnicodeEncoding::GetPreamble() const
 
 QByteArray TBigEndianUnicodeEncoding::GetBytes(const QString &s) const
 {
-    QByteArray b;
-    b.resize(s.size() * 2);
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        char16_t c = s[i].unicode();
-        b[2 * i] = char(c >> 8);
-        b[2 * i + 1] = char(c & 0xFF);
-    }
-    return b;
+    return utf16Bytes(s, true);
 }
 
 QString TBigEndianUnicodeEncoding::GetString(const QByteArray &bytes) const
 {
-    QString s;
-    s.resize(bytes.size() / 2);
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    for (qsizetype i = 0; i < s.size(); ++i)
-        s[i] = QChar(char16_t((p[2 * i] << 8) | p[2 * i + 1]));
-    if (bytes.size() % 2)
-        s += QChar(QChar::ReplacementCharacter);
-    return s;
+    return decodeUtf16(bytes, true);
 }
 
 QByteArray TBigEndianUnicodeEncoding::GetPreamble() const

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <memory>
 
+// UTF-16 code units from bytes in either order; a trailing odd byte is left out.
+QString Utf16BytesToString(const QByteArray &bytes, bool bigEndian);
+
 class TEncoding {
 public:
     virtual ~TEncoding() = default;

@@ -40,38 +40,31 @@ TFormatSettings &FormatSettings()
 QChar UpCaseChar(QChar c) { return QChar(QChar::toUpper(c.unicode())); }
 QChar LoCaseChar(QChar c) { return QChar(QChar::toLower(c.unicode())); }
 
-QString AnsiUpperCase(const QString &s)
+namespace {
+
+// Maps each code unit on its own, so lengths and positions stay as they are.
+template <typename Map>
+QString mapUnits(const QString &s, Map map)
 {
     QString r(s);
     for (QChar &c : r)
-        c = UpCaseChar(c);
+        c = map(c);
     return r;
 }
 
-QString AnsiLowerCase(const QString &s)
-{
-    QString r(s);
-    for (QChar &c : r)
-        c = LoCaseChar(c);
-    return r;
-}
+}  // namespace
+
+QString AnsiUpperCase(const QString &s) { return mapUnits(s, UpCaseChar); }
+QString AnsiLowerCase(const QString &s) { return mapUnits(s, LoCaseChar); }
 
 QString UpperCase(const QString &s)
 {
-    QString r(s);
-    for (QChar &c : r)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return r;
+    return mapUnits(s, [](QChar c) { return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c; });
 }
 
 QString LowerCase(const QString &s)
 {
-    QString r(s);
-    for (QChar &c : r)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return r;
+    return mapUnits(s, [](QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; });
 }
 
 namespace {

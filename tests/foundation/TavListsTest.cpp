@@ -126,6 +126,40 @@ TEST(TavLists, IntegerListValues)
     EXPECT_EQ(n, 3);
 }
 
+TEST(TavLists, IntegerListHugeRangesFailCleanly)
+{
+    // Texts and bounds come from users and files: a range must not fill the memory.
+    TIntegerList l;
+    l.FromString(QStringLiteral("1-100000"), 0, false);
+    EXPECT_EQ(l.Count(), 100000);
+    struct Case {
+        const char *text;
+    } cases[] = {{"1-2000000000"}, {"0-2147483647"}, {"1-100001"}, {"1-60000,1-60000"}};
+    for (const Case &c : cases) {
+        try {
+            l.FromString(QString::fromLatin1(c.text), 0, true);
+            ADD_FAILURE() << c.text;
+        } catch (const EConvertError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("zu groß"))) << c.text;
+        }
+    }
+    // A huge bound is fine as long as few numbers are missing.
+    TIntegerList big(-2147483647 - 1, -2147483647 - 1 + 99999), missing;
+    big.Add(INT_MAX);
+    missing.Add(7);
+    EXPECT_THROW(big.FindMissingNumbers(0, 0, true, true, missing), EConvertError);
+    EXPECT_EQ(values(missing), std::vector<int>{7});  // untouched on failure
+    EXPECT_THROW(TIntegerList().FindMissingNumbers(1, 2000000000, false, false, missing), EConvertError);
+    EXPECT_TRUE(big.FindMissingNumbers(-2147483647 - 1, -2147483647 - 1 + 100000, false, false, missing));
+    EXPECT_EQ(values(missing), std::vector<int>{-2147483647 - 1 + 100000});
+    // The list may also be its own destination.
+    TIntegerList self;
+    for (int v : {1, 4})
+        self.Add(v);
+    EXPECT_TRUE(self.FindMissingNumbers(0, 0, true, true, self));
+    EXPECT_EQ(values(self), (std::vector<int>{2, 3}));
+}
+
 TEST(TavLists, BooleanList)
 {
     TBooleanList l;

@@ -1,4 +1,5 @@
 #include "TavUtil.h"
+#include "common/TestFiles.h"
 
 #include "platform/rtl/SysUtils.h"
 
@@ -13,24 +14,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> b)
-{
-    QByteArray r;
-    for (int c : b)
-        r.append(char(c));
-    return r;
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    f.write(content);
-    return path;
-}
 
 QByteArray readFile(const QString &path)
 {

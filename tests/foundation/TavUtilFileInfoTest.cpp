@@ -1,5 +1,6 @@
 #include "TavUtil.h"
 #include "PeFixture.h"
+#include "common/TestFiles.h"
 
 #include "platform/rtl/SysUtils.h"
 
@@ -18,16 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    f.write(content);
-    return path;
-}
 
 TEST(TavUtilFileInfo, VersionInfoOfAProgram)
 {

@@ -89,29 +89,8 @@ void BuildDocument(const std::string &FileName, const TDocSetup &Setup)
     e.SaveToStream("/Encoding /WinAnsiEncoding");
     e.CloseObj();
 
-    e.StartObj(pages);
-    e.SaveToStream("/Type /Pages");
-    e.SaveToStream("/Kids [" + GetRef(page) + "]");
-    e.SaveToStream("/Count 1");
-    e.CloseObj();
-
-    int encrypt = 0;
-    if (Setup.State != ssNone) {
-        encrypt = e.GetNextID();
-        e.StartObj(encrypt);
-        for (const PDFString &line : EncryptDictionaryEntries(e.SecurityInfo))
-            e.SaveToStream(line);
-        e.CloseObj();
-    }
-
-    const int catalog = e.GetNextID();
-    e.StartObj(catalog);
-    e.SaveToStream("/Type /Catalog");
-    e.SaveToStream("/Pages " + GetRef(pages));
-    e.CloseObj();
-
-    e.SaveXREFAndTrailer(catalog, info, encrypt, e.GetFileID());
-    f.Close();
+    WritePageTree(e, pages, page);
+    FinishDocument(e, f, pages, info, Setup.State);
 }
 
 // Every xref entry is 20 bytes and points at its "n 0 obj"; startxref at "xref".

@@ -1,6 +1,8 @@
 // Bounded random inputs for the picture readers: every outcome is a picture or
 // an EPDFError, never a crash, an out-of-range read or a hang (run under the
 // sanitizers in CI).
+#include "PdfTestUtil.h"
+
 #include "pdf/PDFEngine.h"
 #include "pdf/PDFGraphics.h"
 #include "pdf/PDFImage.h"
@@ -71,34 +73,8 @@ std::vector<std::uint8_t> RandomBmp(std::mt19937 &rng)
 // A small JPEG of 1, 3 or 4 components, baseline or progressive.
 std::vector<std::uint8_t> MakeJpeg(int w, int h, int components, bool progressive, bool adobe)
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char *out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&c);
-    c.write_Adobe_marker = adobe ? TRUE : FALSE;
-    if (progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(w) * std::size_t(components));
-    JSAMPROW rows[1] = {row.data()};
-    while (c.next_scanline < c.image_height) {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = JSAMPLE((i * 37 + c.next_scanline * 11) & 255);
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<std::uint8_t> d(out, out + size);
-    std::free(out);
-    return d;
+    return EncodeJpeg(w, h, components, progressive, adobe,
+                      [](std::size_t i, unsigned row) { return JSAMPLE((i * 37 + row * 11) & 255); });
 }
 
 // Adds the picture with every coding that applies; errors are allowed, crashes not.

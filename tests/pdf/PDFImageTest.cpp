@@ -49,28 +49,10 @@ void WriteImageDocument(const std::string &FileName, int W, int H, const std::fu
     e.SaveToStream("/Resources <</XObject <<" + xobjects + ">>>>");
     e.SaveToStream("/Contents " + GetRef(content));
     e.CloseObj();
-    e.StartObj(pages);
-    e.SaveToStream("/Type /Pages");
-    e.SaveToStream("/Kids [" + GetRef(page) + "]");
-    e.SaveToStream("/Count 1");
-    e.CloseObj();
+    WritePageTree(e, pages, page);
     e.StartObj(info);
     e.CloseObj();
-    int encrypt = 0;
-    if (State != ssNone) {
-        encrypt = e.GetNextID();
-        e.StartObj(encrypt);
-        for (const PDFString &l : EncryptDictionaryEntries(e.SecurityInfo))
-            e.SaveToStream(l);
-        e.CloseObj();
-    }
-    const int catalog = e.GetNextID();
-    e.StartObj(catalog);
-    e.SaveToStream("/Type /Catalog");
-    e.SaveToStream("/Pages " + GetRef(pages));
-    e.CloseObj();
-    e.SaveXREFAndTrailer(catalog, info, encrypt, e.GetFileID());
-    f.Close();
+    FinishDocument(e, f, pages, info, State);
 }
 
 // A netpbm picture (P4, P5 or P6) as 0x00BBGGRR colours, top row first.
@@ -359,34 +341,8 @@ namespace {
 // A 4-component (CMYK) JPEG, all cyan.
 std::vector<std::uint8_t> CmykJpeg(int w, int h)
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char *out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(w) * 4);
-    for (int x = 0; x < w; ++x) { // as Adobe stores it: inverted
-        row[std::size_t(x) * 4] = 0;
-        row[std::size_t(x) * 4 + 1] = 255;
-        row[std::size_t(x) * 4 + 2] = 255;
-        row[std::size_t(x) * 4 + 3] = 255;
-    }
-    JSAMPROW rows[1] = {row.data()};
-    while (c.next_scanline < c.image_height)
-        jpeg_write_scanlines(&c, rows, 1);
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<std::uint8_t> d(out, out + size);
-    std::free(out);
-    return d;
+    // As Adobe stores it: inverted. The Adobe marker is what CMYK gets by default.
+    return EncodeJpeg(w, h, 4, false, true, [](std::size_t i, unsigned) { return JSAMPLE(i % 4 == 0 ? 0 : 255); });
 }
 } // namespace
 

@@ -1,19 +1,12 @@
 #include "Encoding.h"
 #include "SysUtils.h"
+#include "common/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> b)
-{
-    QByteArray r;
-    for (int c : b)
-        r.append(char(c));
-    return r;
-}
 
 TEST(Encoding, BytesOfEachSharedEncoding)
 {
