@@ -67,6 +67,13 @@ namespace {
 // (the fraction is the time of day, whatever the sign of the day).
 void splitDays(TDateTime d, int64_t &days, int64_t &msOfDay)
 {
+    // No calendar reaches this far; such values (NaN, infinities) decode as
+    // a day before year 1 instead of overflowing the conversions below.
+    if (!(std::fabs(d) < 1e15)) {
+        days = -693594 - 1;
+        msOfDay = 0;
+        return;
+    }
     const double whole = std::trunc(d);
     double frac = std::fabs(d - whole);
     int64_t ms = int64_t(std::llround(frac * MSecsPerDay));
@@ -218,6 +225,8 @@ void appendFormat(QString &out, const QString &f, TDateTime d, const TFormatSett
                 out += QString::number(mo);
             } else if (k == 2) {
                 out += two(mo);
+            } else if (mo < 1 || mo > 12) {
+                // before year 1: no month, no name
             } else if (k == 3) {
                 out += fs.ShortMonthNames[mo - 1];
             } else {

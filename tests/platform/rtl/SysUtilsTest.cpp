@@ -6,6 +6,8 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(CaseMapping, OneUnitPerCharacter)
@@ -96,6 +98,21 @@ TEST(DateTime, EncodeDecodeAndPictures)
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.pic), d, fs), QString::fromUtf8(c.out)) << c.pic;
+}
+
+TEST(DateTime, ValuesOutsideTheCalendarFormatWithoutNames)
+{
+    // Before year 1, and values no date can be, decode to zeros; the month
+    // and day names are then empty instead of read from before the tables.
+    TFormatSettings fs;
+    const double values[] = {-700000, std::nan(""), INFINITY, -INFINITY, 1e300, -1e300};
+    for (double v : values) {
+        int y = -1, m = -1, d = -1, h = -1, n = -1, s = -1, ms = -1;
+        DecodeDateTime(v, y, m, d, h, n, s, ms);
+        if (v == -700000)
+            EXPECT_EQ(h, 0);
+        EXPECT_EQ(FormatDateTime(QStringLiteral("d.m.yyyy mmm mmmm"), v, fs), QStringLiteral("0.0.0000  ")) << v;
+    }
 }
 
 TEST(Cp1252, EveryByteRoundTrips)
