@@ -540,7 +540,8 @@ QString applyPicture(const QString &pic, double v, const TFormatSettings &fs, bo
         const int ip = std::max(intZeros + intHashes, 1);
         if (a != 0) {
             exp = int(std::floor(std::log10(a))) - (ip - 1);
-            a /= std::pow(10.0, exp);
+            // In two steps: 10^exp alone is 0 for the smallest values.
+            a = a / std::pow(10.0, exp / 2) / std::pow(10.0, exp - exp / 2);
         }
         Decimal d = toDecimal(a, decimals);
         if (d.intDigits > ip) {  // rounding carried over

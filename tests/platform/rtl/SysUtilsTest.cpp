@@ -47,6 +47,8 @@ TEST(Numbers, ConversionsUseTheProgramsSettings)
         {"0.00;(0.00);null", 0, "null"},
         {"000", 7, "007"},
         {"0.0E+00", 12345, "1,2E+04"},
+        {"0.0E+00", 4.9406564584124654e-324, "4,9E-324"},  // the smallest subnormal
+        {"0.0E+00", 1.7976931348623157e308, "1,8E+308"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.v, fs), QString::fromUtf8(c.out)) << c.format << " " << c.v;
