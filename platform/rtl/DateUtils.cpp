@@ -151,8 +151,10 @@ TDateTime QDateTimeToDateTime(const QDateTime &dt)
     const QDateTime local = dt.toLocalTime();
     const QDate date = local.date();
     const QTime time = local.time();
-    TDateTime d = EncodeDate(date.year(), date.month(), date.day());
-    return d + (time.msecsSinceStartOfDay()) / MSecsPerDay;
+    const TDateTime d = EncodeDate(date.year(), date.month(), date.day());
+    const TDateTime t = time.msecsSinceStartOfDay() / MSecsPerDay;
+    // Before 1899-12-30 the day count is negative while the time still counts forward.
+    return d >= 0 ? d + t : d - t;
 }
 
 QDateTime DateTimeToQDateTime(TDateTime d)

@@ -3,6 +3,7 @@
 #include "IniFiles.h"
 #include "SysUtils.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -100,6 +101,22 @@ TEST(DateTime, EncodeDecodeAndPictures)
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.pic), d, fs), QString::fromUtf8(c.out)) << c.pic;
+}
+
+TEST(DateTime, QDateTimeBefore1899KeepsDateAndTime)
+{
+    // Local times on both sides, so the machine's zone plays no part.
+    const struct {
+        int y, m, d, h, n;
+    } cases[] = {{1800, 5, 6, 6, 0}, {1601, 1, 1, 1, 0}, {1899, 12, 29, 23, 59}, {2023, 7, 4, 13, 5}};
+    for (const auto &c : cases) {
+        const QDateTime qt(QDate(c.y, c.m, c.d), QTime(c.h, c.n), Qt::LocalTime);
+        const TDateTime t = QDateTimeToDateTime(qt);
+        int y, m, d, h, n, s, ms;
+        DecodeDateTime(t, y, m, d, h, n, s, ms);
+        EXPECT_EQ((std::vector<int>{y, m, d, h, n}), (std::vector<int>{c.y, c.m, c.d, c.h, c.n})) << c.y;
+        EXPECT_EQ(DateTimeToQDateTime(t), qt) << c.y;
+    }
 }
 
 TEST(DateTime, ValuesOutsideTheCalendarFormatWithoutNames)
