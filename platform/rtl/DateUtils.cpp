@@ -400,8 +400,11 @@ bool TryStrToDate(const QString &s, TDateTime &d, const TFormatSettings &fs)
             yearDigits = n;
         }
     }
-    int curYear, curMonth, curDay;
-    DecodeDate(Now(), curYear, curMonth, curDay);
+    // The clock is read only when the text leaves the century open: sorting
+    // by a date column parses two texts per comparison.
+    int curYear = 0, curMonth, curDay;
+    if (year < 0 || yearDigits <= 2)
+        DecodeDate(Now(), curYear, curMonth, curDay);
     if (year < 0) {
         year = curYear;
     } else if (yearDigits <= 2) {
