@@ -474,9 +474,14 @@ QString FloatToStr(double v, const TFormatSettings &fs)
     QString r = QString::fromLatin1(buf, int(res.ptr - buf));
     r.replace(u'.', fs.DecimalSeparator);
     if (r.contains(u'e')) {
-        // 1e+20 -> 1E20 as the runtime writes it
+        // 1e+20 -> 1E20, 1e-07 -> 1E-7 as the runtime writes it
         r.replace(QStringLiteral("e+"), QStringLiteral("E"));
         r.replace(u'e', u'E');
+        qsizetype d = r.indexOf(u'E') + 1;
+        if (d < r.size() && r[d] == u'-')
+            ++d;
+        while (d + 1 < r.size() && r[d] == u'0')
+            r.remove(d, 1);
     }
     return r;
 }

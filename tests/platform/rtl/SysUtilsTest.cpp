@@ -56,6 +56,10 @@ TEST(Numbers, ConversionsUseTheProgramsSettings)
 
     EXPECT_EQ(FloatToStrF(1234.5, 2, true, fs), QStringLiteral("1.234,50"));
     EXPECT_EQ(FloatToStr(0.1, fs), QStringLiteral("0,1"));
+    // The exponent has no sign for positive values and no leading zeros.
+    EXPECT_EQ(FloatToStr(1e20, fs), QStringLiteral("1E20"));
+    EXPECT_EQ(FloatToStr(1.5e-7, fs), QStringLiteral("1,5E-7"));
+    EXPECT_EQ(FloatToStr(-2e-100, fs), QStringLiteral("-2E-100"));
     double v = 0;
     EXPECT_TRUE(TryStrToFloat(QStringLiteral("3,25"), v, fs));
     EXPECT_DOUBLE_EQ(v, 3.25);
