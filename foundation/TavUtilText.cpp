@@ -545,7 +545,12 @@ bool parseReference(const QString &text, char32_t &code)
         base = 16;
         v = v.mid(1);
     }
-    if (v.isEmpty() || v.size() > 8)
+    if (v.isEmpty())
+        return false;
+    // Leading zeros do not count towards the length limit ("&#0000000065;").
+    while (v.size() > 1 && v[0] == u'0')
+        v = v.mid(1);
+    if (v.size() > 8)
         return false;
     uint32_t r = 0;
     for (QChar c : v) {

@@ -355,7 +355,11 @@ QString TStringList::DelimitedText() const
 void TStringList::SetDelimitedText(const QString &text)
 {
     Clear();
-    const qsizetype n = text.size();
+    // The text ends at a NUL, as in the runtime; read on, an unquoted NUL
+    // would neither end an entry nor be taken by one, and the loop would
+    // never advance.
+    const qsizetype nul = text.indexOf(QChar(0));
+    const qsizetype n = nul < 0 ? text.size() : nul;
     qsizetype p = 0;
     auto isBlank = [&](qsizetype i) { return i < n && text[i].unicode() >= 1 && text[i].unicode() <= 32; };
     if (!m_strictDelimiter)

@@ -67,6 +67,13 @@ namespace {
 // (the fraction is the time of day, whatever the sign of the day).
 void splitDays(TDateTime d, int64_t &days, int64_t &msOfDay)
 {
+    // No calendar reaches this far; such values (NaN, infinities) decode as
+    // a day before year 1 instead of overflowing the conversions below.
+    if (!(std::fabs(d) < 1e15)) {
+        days = -693594 - 1;
+        msOfDay = 0;
+        return;
+    }
     const double whole = std::trunc(d);
     double frac = std::fabs(d - whole);
     int64_t ms = int64_t(std::llround(frac * MSecsPerDay));
@@ -144,8 +151,10 @@ TDateTime QDateTimeToDateTime(const QDateTime &dt)
     const QDateTime local = dt.toLocalTime();
     const QDate date = local.date();
     const QTime time = local.time();
-    TDateTime d = EncodeDate(date.year(), date.month(), date.day());
-    return d + (time.msecsSinceStartOfDay()) / MSecsPerDay;
+    const TDateTime d = EncodeDate(date.year(), date.month(), date.day());
+    const TDateTime t = time.msecsSinceStartOfDay() / MSecsPerDay;
+    // Before 1899-12-30 the day count is negative while the time still counts forward.
+    return d >= 0 ? d + t : d - t;
 }
 
 QDateTime DateTimeToQDateTime(TDateTime d)
@@ -219,6 +228,8 @@ void appendFormat(QString &out, const QString &f, TDateTime d, const TFormatSett
                 out += oneOrTwo(mi, k);
             } else if (k <= 2) {
                 out += oneOrTwo(mo, k);
+            } else if (mo < 1 || mo > 12) {
+                // before year 1: no month, no name
             } else if (k == 3) {
                 out += fs.ShortMonthNames[mo - 1];
             } else {
@@ -383,8 +394,11 @@ bool TryStrToDate(const QString &s, TDateTime &d, const TFormatSettings &fs)
             yearDigits = n;
         }
     }
-    int curYear, curMonth, curDay;
-    DecodeDate(Now(), curYear, curMonth, curDay);
+    // The clock is read only when the text leaves the century open: sorting
+    // by a date column parses two texts per comparison.
+    int curYear = 0, curMonth, curDay;
+    if (year < 0 || yearDigits <= 2)
+        DecodeDate(Now(), curYear, curMonth, curDay);
     if (year < 0) {
         year = curYear;
     } else if (yearDigits <= 2) {

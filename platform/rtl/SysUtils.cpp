@@ -473,9 +473,14 @@ QString FloatToStr(double v, const TFormatSettings &fs)
     QString r = QString::fromLatin1(buf, int(res.ptr - buf));
     r.replace(u'.', fs.DecimalSeparator);
     if (r.contains(u'e')) {
-        // 1e+20 -> 1E20 as the runtime writes it
+        // 1e+20 -> 1E20, 1e-07 -> 1E-7 as the runtime writes it
         r.replace(QStringLiteral("e+"), QStringLiteral("E"));
         r.replace(u'e', u'E');
+        qsizetype d = r.indexOf(u'E') + 1;
+        if (d < r.size() && r[d] == u'-')
+            ++d;
+        while (d + 1 < r.size() && r[d] == u'0')
+            r.remove(d, 1);
     }
     return r;
 }
@@ -539,7 +544,8 @@ QString applyPicture(const QString &pic, double v, const TFormatSettings &fs, bo
         const int ip = std::max(intZeros + intHashes, 1);
         if (a != 0) {
             exp = int(std::floor(std::log10(a))) - (ip - 1);
-            a /= std::pow(10.0, exp);
+            // In two steps: 10^exp alone is 0 for the smallest values.
+            a = a / std::pow(10.0, exp / 2) / std::pow(10.0, exp - exp / 2);
         }
         Decimal d = toDecimal(a, decimals);
         if (d.intDigits > ip) {  // rounding carried over

@@ -181,6 +181,7 @@ TEST(TavUtilText, HtmlEntityToChar)
         {"&amp;", "&amp;"},         // named entities stay
         {"a&b", "a&b"},
         {"&#12a;", "12a"},          // not a number: the collected text alone
+        {"&#0000000065;&#x00000000041;", "AA"},  // leading zeros
         {"&#;x", "x"},
         {"end&", "end&"},
         {"end&#12", "end&#12"},

@@ -87,6 +87,9 @@ TEST(StringList, CommaTextQuotesAndSplits)
     l.SetCommaText(QStringLiteral("  one two,\"three four\" ,five,"));
     EXPECT_EQ(l.ToQStringList(), (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three four"),
                                               QStringLiteral("five"), QString()}));
+    // The text ends at a NUL (this used to loop for ever adding empty entries).
+    l.SetCommaText(QStringLiteral("a,b") + QChar(0) + QStringLiteral("c,d"));
+    EXPECT_EQ(l.ToQStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 TEST(StringList, OwnedObjectsAreFreedSharedAreNot)

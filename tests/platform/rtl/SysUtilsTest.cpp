@@ -3,8 +3,11 @@
 #include "IniFiles.h"
 #include "SysUtils.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -56,12 +59,18 @@ TEST(Numbers, ConversionsUseTheProgramsSettings)
         {"0.00;(0.00);null", 0, "null"},
         {"000", 7, "007"},
         {"0.0E+00", 12345, "1,2E+04"},
+        {"0.0E+00", 4.9406564584124654e-324, "4,9E-324"},  // the smallest subnormal
+        {"0.0E+00", 1.7976931348623157e308, "1,8E+308"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.v, fs), QString::fromUtf8(c.out)) << c.format << " " << c.v;
 
     EXPECT_EQ(FloatToStrF(1234.5, 2, true, fs), QStringLiteral("1.234,50"));
     EXPECT_EQ(FloatToStr(0.1, fs), QStringLiteral("0,1"));
+    // The exponent has no sign for positive values and no leading zeros.
+    EXPECT_EQ(FloatToStr(1e20, fs), QStringLiteral("1E20"));
+    EXPECT_EQ(FloatToStr(1.5e-7, fs), QStringLiteral("1,5E-7"));
+    EXPECT_EQ(FloatToStr(-2e-100, fs), QStringLiteral("-2E-100"));
     double v = 0;
     EXPECT_TRUE(TryStrToFloat(QStringLiteral("3,25"), v, fs));
     EXPECT_DOUBLE_EQ(v, 3.25);
@@ -107,6 +116,37 @@ TEST(DateTime, EncodeDecodeAndPictures)
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.pic), d, fs), QString::fromUtf8(c.out)) << c.pic;
+}
+
+TEST(DateTime, QDateTimeBefore1899KeepsDateAndTime)
+{
+    // Local times on both sides, so the machine's zone plays no part.
+    const struct {
+        int y, m, d, h, n;
+    } cases[] = {{1800, 5, 6, 6, 0}, {1601, 1, 1, 1, 0}, {1899, 12, 29, 23, 59}, {2023, 7, 4, 13, 5}};
+    for (const auto &c : cases) {
+        const QDateTime qt(QDate(c.y, c.m, c.d), QTime(c.h, c.n), Qt::LocalTime);
+        const TDateTime t = QDateTimeToDateTime(qt);
+        int y, m, d, h, n, s, ms;
+        DecodeDateTime(t, y, m, d, h, n, s, ms);
+        EXPECT_EQ((std::vector<int>{y, m, d, h, n}), (std::vector<int>{c.y, c.m, c.d, c.h, c.n})) << c.y;
+        EXPECT_EQ(DateTimeToQDateTime(t), qt) << c.y;
+    }
+}
+
+TEST(DateTime, ValuesOutsideTheCalendarFormatWithoutNames)
+{
+    // Before year 1, and values no date can be, decode to zeros; the month
+    // and day names are then empty instead of read from before the tables.
+    TFormatSettings fs;
+    const double values[] = {-700000, std::nan(""), INFINITY, -INFINITY, 1e300, -1e300};
+    for (double v : values) {
+        int y = -1, m = -1, d = -1, h = -1, n = -1, s = -1, ms = -1;
+        DecodeDateTime(v, y, m, d, h, n, s, ms);
+        if (v == -700000)
+            EXPECT_EQ(h, 0);
+        EXPECT_EQ(FormatDateTime(QStringLiteral("d.m.yyyy mmm mmmm"), v, fs), QStringLiteral("0.0.0000  ")) << v;
+    }
 }
 
 TEST(Cp1252, EveryByteRoundTrips)
