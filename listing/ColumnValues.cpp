@@ -5,7 +5,10 @@
 #include "foundation/TavUtilPaths.h"
 #include "foundation/TavUtilText.h"
 
+#include "platform/os/FileNames.h"
+
 #include <QMimeDatabase>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,6 +30,16 @@ bool isHtmlExt(const QString &Ext)
             return true;
     }
     return false;
+}
+
+// Only a regular file (or a link to one) is opened for its contents: opening
+// a pipe would wait for a writer and hold up the scan.
+bool isRegularFile(const TSearchRec &Rec, const QString &FullPath)
+{
+    if (S_ISREG(Rec.Mode))
+        return true;
+    struct stat st;
+    return S_ISLNK(Rec.Mode) && ::stat(EncodeFileName(FullPath).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 QString mimeIconName(const QString &FileName)
@@ -150,11 +163,11 @@ void TFileColValues::PrintCol(TFileSelType Kind, QString &SortValue, QString &Di
         SortValue = m_fullPath;
         break;
     case fstHTMLTitle:
-        if (isHtmlExt(m_ext))
+        if (isHtmlExt(m_ext) && isRegularFile(m_rec, m_fullPath))
             DisplayText = ExtractHTMLTitle(m_fullPath);
         break;
     case fstURL:
-        if (AnsiLowerCase(m_ext) == QStringLiteral(".url"))
+        if (AnsiLowerCase(m_ext) == QStringLiteral(".url") && isRegularFile(m_rec, m_fullPath))
             DisplayText = URLFromShortcut(m_fullPath);
         break;
     default:

@@ -12,6 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 
 namespace {
@@ -253,4 +258,30 @@ TEST_F(ColumnValuesTest, ValuesOfTheEntriesTheScanFinds)
     };
     scan.Execute();
     EXPECT_EQ(rows, QStringList{folder + QStringLiteral("/Sub/Bericht.PDF|.pdf|2 KB|04.07.2023")});
+}
+
+// A pipe or device named like a page or shortcut is never opened: opening a
+// pipe waits for a writer, and the scan would stand still.
+TEST_F(ColumnValuesTest, KindsThatReadTheFileLeavePipesAlone)
+{
+    const struct {
+        const char *name;
+        TFileSelType kind;
+    } cases[] = {
+        {"pipe.url", fstURL},
+        {"pipe.htm", fstHTMLTitle},
+    };
+    for (const auto &c : cases) {
+        const QString path = folder + u'/' + QLatin1String(c.name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        auto done = std::async(std::launch::async, [&] { return cell(QLatin1String(c.name), c.kind); });
+        if (done.wait_for(std::chrono::seconds(3)) == std::future_status::timeout) {
+            // Let the stuck reader go before failing.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+            ADD_FAILURE() << c.name << " was opened";
+        }
+        EXPECT_EQ(done.get().display, "") << c.name;
+    }
 }
