@@ -314,7 +314,8 @@ void TFindFile::doSearch(const QString &path, int depth)
 bool TFindFile::isIgnoredFolder(const QString &path, const QString &name) const
 {
     for (int i = 0; i < m_ignoreFolderPath.Count(); ++i)
-        if (path.startsWith(m_ignoreFolderPath[i]))   // path identity is exact
+        // Path identity is exact; a blank entry names no folder.
+        if (!m_ignoreFolderPath[i].isEmpty() && path.startsWith(m_ignoreFolderPath[i]))
             return true;
     if (!name.isEmpty() && m_ignoreFolder.IndexOf(name) >= 0)
         return true;

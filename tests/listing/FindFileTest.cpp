@@ -398,6 +398,19 @@ TEST(FindFile, IgnoredFoldersLeaveNoNode)
         names << QFileInfo(n->DirFull.chopped(1)).fileName();
     EXPECT_TRUE(names.contains(".Trash-1000"));
     EXPECT_FALSE(names.contains("skipme"));
+
+    // A blank line in the path list ignores nothing.
+    TFindFile plain;
+    plain.SetLocation(t.root);
+    plain.FolderDepth = -1;
+    plain.Execute();
+    TFindFile blank;
+    blank.SetLocation(t.root);
+    blank.FolderDepth = -1;
+    blank.IgnoreFolderPath().Add(QString());
+    blank.Execute();
+    EXPECT_GT(plain.Root()->FilesWithSubDirs, 0);
+    EXPECT_EQ(blank.Root()->FilesWithSubDirs, plain.Root()->FilesWithSubDirs);
 }
 
 TEST(FindFile, EventsOrderAndFolderNames)
