@@ -38,8 +38,11 @@ bool isRegularFile(const TSearchRec &Rec, const QString &FullPath)
 {
     if (S_ISREG(Rec.Mode))
         return true;
+    if (Rec.Mode != 0 && !S_ISLNK(Rec.Mode))
+        return false;
+    // A link, or an entry whose kind is not known: ask for the file itself.
     struct stat st;
-    return S_ISLNK(Rec.Mode) && ::stat(EncodeFileName(FullPath).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(EncodeFileName(FullPath).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 QString mimeIconName(const QString &FileName)
@@ -85,6 +88,9 @@ void TFileColValues::PrintCol(TFileSelType Kind, QString &SortValue, QString &Di
         DisplayText = FormatDateTime(QStringLiteral("ddddd"), t);
         SortValue = FormatDateTime(kSortDate, t);
     };
+
+    if ((Kind == fstHTMLTitle || Kind == fstURL) && !isRegularFile(m_rec, m_fullPath))
+        return;
 
     switch (Kind) {
     case fstFileNameNoExtReal:
@@ -163,11 +169,11 @@ void TFileColValues::PrintCol(TFileSelType Kind, QString &SortValue, QString &Di
         SortValue = m_fullPath;
         break;
     case fstHTMLTitle:
-        if (isHtmlExt(m_ext) && isRegularFile(m_rec, m_fullPath))
+        if (isHtmlExt(m_ext))
             DisplayText = ExtractHTMLTitle(m_fullPath);
         break;
     case fstURL:
-        if (AnsiLowerCase(m_ext) == QStringLiteral(".url") && isRegularFile(m_rec, m_fullPath))
+        if (AnsiLowerCase(m_ext) == QStringLiteral(".url"))
             DisplayText = URLFromShortcut(m_fullPath);
         break;
     default:
