@@ -267,12 +267,19 @@ TEST_F(ColumnValuesTest, KindsThatReadTheFileLeavePipesAlone)
     const struct {
         const char *name;
         TFileSelType kind;
+        const char *linkTo;   // a link to a pipe of that name
     } cases[] = {
-        {"pipe.url", fstURL},
-        {"pipe.htm", fstHTMLTitle},
+        {"pipe.url", fstURL, nullptr},
+        {"pipe.htm", fstHTMLTitle, nullptr},
+        {"link.url", fstURL, "other-pipe"},
     };
     for (const auto &c : cases) {
-        const QString path = folder + u'/' + QLatin1String(c.name);
+        QString path = folder + u'/' + QLatin1String(c.name);
+        if (c.linkTo) {
+            const QString target = folder + u'/' + QLatin1String(c.linkTo);
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+            path = target;
+        }
         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         auto done = std::async(std::launch::async, [&] { return cell(QLatin1String(c.name), c.kind); });
         if (done.wait_for(std::chrono::seconds(3)) == std::future_status::timeout) {
