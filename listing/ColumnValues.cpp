@@ -5,8 +5,6 @@
 #include "foundation/TavUtilPaths.h"
 #include "foundation/TavUtilText.h"
 
-#include <QMimeDatabase>
-
 namespace {
 
 const QString kSortDate = QStringLiteral("YYYY-MM-DD");
@@ -27,12 +25,6 @@ bool isHtmlExt(const QString &Ext)
             return true;
     }
     return false;
-}
-
-QString mimeIconName(const QString &FileName)
-{
-    static const QMimeDatabase db;
-    return db.mimeTypeForFile(FileName).iconName();
 }
 
 }  // namespace
@@ -143,7 +135,7 @@ void TFileColValues::PrintCol(TFileSelType Kind, QString &SortValue, QString &Di
         break;
     case fstFileIcon:
         // The icon's name in the desktop's icon theme; drawn on the main thread.
-        DisplayText = mimeIconName(m_fullPath);
+        DisplayText = GetFileMimeType(m_fullPath).iconName();
         break;
     case fstImagePreview:
         DisplayText = m_fullPath;
