@@ -1,6 +1,7 @@
 #include "TavUtilEncoding.h"
 
 #include "Dialogs.h"
+#include "platform/rtl/FileNames.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -133,8 +134,8 @@ TEncoding *GetFileEncoding(const QString &FileName)
 {
     QByteArray head;
     {
-        QFile f(FileName);
-        if (f.open(QIODevice::ReadOnly))
+        QFile f;
+        if (OpenFileRead(f, FileName))
             head = f.read(5);
     }
     if (head.startsWith(TEncoding::Unicode()->GetPreamble()))
@@ -193,8 +194,8 @@ bool IsValidUTF8(const QByteArray &bytes)
 
 bool FileMayBeUTF8(const QString &FileName)
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenFileRead(f, FileName))
         return false;
 
     // Each continuation byte is judged by the byte before it within its

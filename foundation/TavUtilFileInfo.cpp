@@ -3,9 +3,9 @@
 #include "PeResource.h"
 #include "platform/os/DirEntries.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/FileNames.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -29,7 +29,7 @@ struct EntryInfo {
 // The entry itself (a symlink is not followed: it is the reparse point).
 bool examine(const QString &path, EntryInfo &info)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = EncodeFileName(path);
     struct statx stx {};
     if (name.isEmpty() || statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &stx) != 0)
         return false;
@@ -89,11 +89,13 @@ bool findFirst(const QString &path, EntryInfo &info)
     const QString mask = path.mid(slash + 1);
     if (!mask.contains(u'*') && !mask.contains(u'?'))
         return examine(path, info);
-    const QString dir = slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : path.left(slash));
-    const QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                  QDir::Name);
-    for (const QString &name : names)
-        if (matchesMask(name, mask) && examine(QDir(dir).filePath(name), info))
+    const QString dir = slash < 0 ? QStringLiteral(".") : path.left(slash + 1);
+    TFolderHandle folder;
+    std::vector<TSearchRec> entries;
+    if (!folder.Open(EncodeFileName(dir)) || !folder.ReadEntries(entries))
+        return false;
+    for (const TSearchRec &e : entries)
+        if (matchesMask(e.Name, mask) && examine(slash < 0 ? e.Name : dir + e.Name, info))
             return true;
     return false;
 }
@@ -148,8 +150,8 @@ bool GetFileVersionInfo(const QString &FileName, TFileVersionInfo &FileVersionIn
     vi = TFileVersionInfo();
     vi.FileType = GetFileType(FileName);
 
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenFileRead(f, FileName))
         return false;
     // Only programs: libraries and documents have no version columns.
     if (PeFileKind(f) != TPeFileKind::Program)
@@ -194,8 +196,31 @@ bool GetFileVersionInfo(const QString &FileName, TFileVersionInfo &FileVersionIn
 
 QString GetFileType(const QString &FileName)
 {
+    return GetFileMimeType(FileName).comment().left(80);
+}
+
+QMimeType GetFileMimeType(const QString &FileName)
+{
     static const QMimeDatabase db;
-    return db.mimeTypeForFile(FileName).comment().left(80);
+    // Qt would look the file up under the UTF-8 form of its name; open it
+    // here and let the database match the name and sniff the opened file.
+    const QByteArray path = EncodeFileName(FileName);
+    struct stat st {};
+    if (!path.isEmpty() && ::stat(path.constData(), &st) == 0) {
+        // Special files are never read (a FIFO could block).
+        const char *kind = S_ISDIR(st.st_mode)    ? "inode/directory"
+                           : S_ISCHR(st.st_mode)  ? "inode/chardevice"
+                           : S_ISBLK(st.st_mode)  ? "inode/blockdevice"
+                           : S_ISFIFO(st.st_mode) ? "inode/fifo"
+                           : S_ISSOCK(st.st_mode) ? "inode/socket"
+                                                  : nullptr;
+        if (kind)
+            return db.mimeTypeForName(QLatin1String(kind));
+        QFile f;
+        if (OpenFileRead(f, FileName))
+            return db.mimeTypeForFileNameAndData(FileName, &f);
+    }
+    return db.mimeTypeForFile(FileName, QMimeDatabase::MatchExtension);
 }
 
 QString FileGetAttrStr(const QString &FileName)
@@ -232,7 +257,7 @@ bool FileIsReadOnly(const QString &FileCom)
 
 bool IsFileInUse(const QString &FileName)
 {
-    const QByteArray name = QFile::encodeName(FileName);
+    const QByteArray name = EncodeFileName(FileName);
     struct stat st {};
     if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
@@ -267,8 +292,8 @@ bool IsFileInUse(const QString &FileName)
 
 QString URLFromShortcut(const QString &FileName)
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenFileRead(f, FileName))
         return {};
     const QByteArray bytes = f.read(1 << 20);
     TEncoding *enc = nullptr;

@@ -3,6 +3,7 @@
 // to a file in a chosen encoding.
 #pragma once
 
+#include <QMimeType>
 #include <QString>
 #include <cstdint>
 
@@ -36,6 +37,8 @@ struct TFileVersionInfo {
 bool GetFileVersionInfo(const QString &FileName, TFileVersionInfo &FileVersionInfo);
 // Type name of the file from the MIME database (at most 80 characters).
 QString GetFileType(const QString &FileName);
+// The file's MIME type by name and contents (special files by their kind).
+QMimeType GetFileMimeType(const QString &FileName);
 // "A", "H", "R", "S", "C", "E", "T", "O", "Rp", "Sf" for the attributes
 // present, in this order; empty when the file cannot be examined.
 QString FileGetAttrStr(const QString &FileName);

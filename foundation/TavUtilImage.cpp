@@ -1,6 +1,7 @@
 #include "TavUtilImage.h"
 
 #include "HSLUtils.h"
+#include "platform/rtl/FileNames.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QAbstractButton>
@@ -8,6 +9,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
@@ -472,8 +474,18 @@ void GraphicToBitmap(const QIcon &AGraphic, TBitmap &ABitmap)
 
 bool FileToBitmap(const QString &FileName, TBitmap &ABitmap)
 {
-    QImageReader reader(FileName);
-    QImage img = reader.read();
+    QFile f;
+    if (!OpenFileRead(f, FileName)) {
+        ABitmap = QImage();
+        return false;
+    }
+    QImage img = QImageReader(&f).read();
+    if (img.isNull() && f.seek(0)) {
+        // Formats without a signature (TGA) are known by their extension only.
+        const QByteArray ext = ExtractFileExt(FileName).mid(1).toLower().toLatin1();
+        if (!ext.isEmpty())
+            img = QImageReader(&f, ext).read();
+    }
     if (img.isNull()) {
         ABitmap = QImage();
         return false;

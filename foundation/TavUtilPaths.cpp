@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "TavUtilText.h"
 #include "platform/rtl/Cp1252.h"
+#include "platform/rtl/FileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,7 +261,7 @@ bool HasDriveOnly(const QString &Path)
 
 bool IsMountRoot(const QString &Dir)
 {
-    const QByteArray path = QFile::encodeName(Dir.isEmpty() ? QString() : Dir);
+    const QByteArray path = EncodeFileName(Dir);
     if (path.isEmpty())
         return false;
 #ifdef STATX_ATTR_MOUNT_ROOT

@@ -1,8 +1,8 @@
 #include "TavUtilText.h"
 
 #include "TavUtilImage.h"
+#include "platform/rtl/FileNames.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 #include <vector>
@@ -651,7 +651,7 @@ QString ToRTF(TColor Color)
 
 QString ExtractHTMLTitle(const QString &FileName)
 {
-    if (!QFileInfo(FileName).isFile())
+    if (!FileExists(FileName))
         return QString();
     // Read as UTF-8; text that is no valid UTF-8 is read as Windows-1252.
     TStringList lines;

@@ -5,9 +5,8 @@
 #include "foundation/TavUtilPaths.h"
 #include "foundation/TavUtilText.h"
 
-#include "platform/os/FileNames.h"
+#include "platform/rtl/FileNames.h"
 
-#include <QMimeDatabase>
 #include <sys/stat.h>
 
 namespace {
@@ -32,8 +31,8 @@ bool isHtmlExt(const QString &Ext)
     return false;
 }
 
-// Only a regular file (or a link to one) is opened for its contents: opening
-// a pipe would wait for a writer and hold up the scan.
+// Only a regular file (or a link to one) is read for its contents: reading a
+// pipe would take data meant for another program, or wait for a writer.
 bool isRegularFile(const TSearchRec &Rec, const QString &FullPath)
 {
     if (S_ISREG(Rec.Mode))
@@ -43,12 +42,6 @@ bool isRegularFile(const TSearchRec &Rec, const QString &FullPath)
     // A link, or an entry whose kind is not known: ask for the file itself.
     struct stat st;
     return ::stat(EncodeFileName(FullPath).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-QString mimeIconName(const QString &FileName)
-{
-    static const QMimeDatabase db;
-    return db.mimeTypeForFile(FileName).iconName();
 }
 
 }  // namespace
@@ -162,7 +155,7 @@ void TFileColValues::PrintCol(TFileSelType Kind, QString &SortValue, QString &Di
         break;
     case fstFileIcon:
         // The icon's name in the desktop's icon theme; drawn on the main thread.
-        DisplayText = mimeIconName(m_fullPath);
+        DisplayText = GetFileMimeType(m_fullPath).iconName();
         break;
     case fstImagePreview:
         DisplayText = m_fullPath;

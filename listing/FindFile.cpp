@@ -3,11 +3,10 @@
 #include "foundation/TavUtilCompare.h"
 #include "foundation/TavUtilPaths.h"
 #include "foundation/TavUtilText.h"
-#include "platform/os/FileNames.h"
+#include "platform/rtl/FileNames.h"
 #include "platform/os/SyncObjs.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
 // ---------------------------------------------------------------- locations
@@ -216,7 +215,7 @@ void TFindFile::SetLocation(const QString &value)
 {
     if (!value.isEmpty()) {
         const QString full = expandFolder(value);
-        if (!QFileInfo(full).isDir())
+        if (!DirectoryExists(full))
             throw EFindFileError(full + QStringLiteral("\n\rdirectory does not exists"));
     }
     m_location = RemoveTrailingBackslash(value);

@@ -9,7 +9,7 @@
 // one file per folder shows whether memory follows folders or files.
 #include "listing/FindFile.h"
 
-#include "platform/os/FileNames.h"
+#include "platform/rtl/FileNames.h"
 
 #include <QCoreApplication>
 #include <QDir>

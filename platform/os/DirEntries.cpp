@@ -1,6 +1,6 @@
 #include "DirEntries.h"
 
-#include "FileNames.h"
+#include "platform/rtl/FileNames.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "Classes.h"
 
 #include "Cp1252.h"
+#include "FileNames.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -485,9 +486,10 @@ TStringList TStringList::FromQStringList(const QStringList &l)
 
 void TStringList::LoadFromFile(const QString &fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(fileName, f.errorString()));
+    QFile f;
+    QString error;
+    if (!OpenFileRead(f, fileName, &error))
+        throw EFOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(fileName, error));
     QByteArray data = f.readAll();
     QString text;
     if (data.startsWith("\xEF\xBB\xBF")) {

@@ -1,6 +1,7 @@
 #include "Encoding.h"
 
 #include "Cp1252.h"
+#include "FileNames.h"
 #include "SysUtils.h"
 
 #include <QFile>
@@ -348,9 +349,10 @@ int TEncoding::GetBufferEncoding(const QByteArray &buffer, TEncoding *&encoding,
 TStreamReader::TStreamReader(const QString &fileName, TEncoding *encoding, bool detectBOM, int bufferSize)
 {
     Q_UNUSED(bufferSize);
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2").arg(fileName, f.errorString()));
+    QFile f;
+    QString error;
+    if (!OpenFileRead(f, fileName, &error))
+        throw EFOpenError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2").arg(fileName, error));
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EFOpenError(QStringLiteral("Datei \"%1\" kann nicht gelesen werden. %2").arg(fileName, f.errorString()));

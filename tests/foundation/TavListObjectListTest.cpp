@@ -1,3 +1,4 @@
+#include "common/TestIni.h"
 #include "foundation/TavList.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +41,6 @@ QStringList names(const TTavObjectList<TFolderItem> &l)
     QStringList r;
     for (TFolderItem *i : l)
         r << i->Name;
-    return r;
-}
-
-QStringList sections(TCustomIniFile &ini)
-{
-    TStringList s;
-    ini.ReadSections(s);
-    QStringList r = s.ToQStringList();
-    r.sort();
     return r;
 }
 

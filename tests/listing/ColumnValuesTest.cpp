@@ -3,21 +3,27 @@
 
 #include "foundation/TavUtilCompare.h"
 #include "foundation/TavUtilConvert.h"
+#include "foundation/TavUtilEncoding.h"
 #include "foundation/TavUtilFileInfo.h"
+#include "foundation/TavUtilImage.h"
+#include "foundation/TavUtilText.h"
+#include "platform/rtl/FileNames.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fcntl.h>
-#include <future>
+#include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <map>
 
 namespace {
 
@@ -260,18 +266,129 @@ TEST_F(ColumnValuesTest, ValuesOfTheEntriesTheScanFinds)
     EXPECT_EQ(rows, QStringList{folder + QStringLiteral("/Sub/Bericht.PDF|.pdf|2 KB|04.07.2023")});
 }
 
-// A pipe or device named like a page or shortcut is never opened: opening a
-// pipe waits for a writer, and the scan would stand still.
+// A folder and files whose names hold bytes that are no UTF-8 (0xFF never is):
+// the scan finds them, and everything that reads or examines a file by its
+// decoded name reaches the very same file.
+TEST_F(ColumnValuesTest, FilesWhoseNamesAreNotUtf8)
+{
+    const QByteArray dirRaw = QFile::encodeName(folder) + "/Ordner\xff";
+    ASSERT_EQ(::mkdir(dirRaw.constData(), 0755), 0);
+    // QTemporaryDir cannot remove names Qt cannot encode: remove them here.
+    struct RawTree {
+        QByteArray dir;
+        QList<QByteArray> files;
+        ~RawTree()
+        {
+            for (const QByteArray &f : files)
+                ::unlink((dir + '/' + f).constData());
+            ::rmdir(dir.constData());
+        }
+    } made{dirRaw, {}};
+    const auto make = [&](const QByteArray &name, const QByteArray &content, mode_t mode) {
+        made.files << name;
+        const int fd = ::open((dirRaw + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+        ::close(fd);
+    };
+    const QByteArray html = "<html><head>\n<title>Gr\xc3\xbc\xc3\x9f" "e</title>\n</head></html>\n";
+    QByteArray png;
+    {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        QImage(3, 2, QImage::Format_RGB32).save(&buf, "PNG");
+    }
+    make("seite\xff.html", html, 0644);
+    make("daten\xff", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\n", 0644);   // no extension: known by content
+    make("link\xff.url", "[InternetShortcut]\r\nURL=https://example.org/\r\n", 0644);
+    make("fest\xff.txt", "", 0444);
+    make("bild\xff.png", png, 0644);
+
+    const QString dir = DecodeFileName(dirRaw);
+    const auto path = [&](const char *name) { return dir + u'/' + DecodeFileName(QByteArray(name)); };
+    ASSERT_NE(path("seite\xff.html").toUtf8(), dirRaw + "/seite\xff.html");   // Qt's own encoding misses it
+
+    std::map<QString, std::pair<QString, TSearchRec>> found;
+    TFindFile scan;
+    scan.SetLocation(dir);
+    scan.FileMask = QStringLiteral("*");
+    scan.OnFound = [&](TFindFile *, const QString &Folder, TSearchRec &FileInfo, int64_t) {
+        found[FileInfo.Name] = {Folder, FileInfo};
+    };
+    scan.Execute();
+    ASSERT_EQ(found.size(), 5u);
+
+    const QMimeDatabase db;
+    const QString pdf = db.mimeTypeForName(QStringLiteral("application/pdf")).comment().left(80);
+    ASSERT_FALSE(pdf.isEmpty());
+    const struct {
+        const char *file;
+        TFileSelType kind;
+        QString display;
+    } cases[] = {
+        {"seite\xff.html", fstFileNameExtReal, DecodeFileName(QByteArray("seite\xff.html"))},
+        {"seite\xff.html", fstDirAndFileNameReal, path("seite\xff.html")},
+        {"seite\xff.html", fstFileSizeBytes, QString::number(html.size())},
+        {"seite\xff.html", fstHTMLTitle, QStringLiteral("Grüße")},
+        {"seite\xff.html", fstFileAttrib, QStringLiteral("A")},
+        {"fest\xff.txt", fstFileAttrib, QStringLiteral("AR")},
+        {"link\xff.url", fstURL, QStringLiteral("https://example.org/")},
+        {"daten\xff", fstFileType, pdf},
+        {"daten\xff", fstFileIcon, QStringLiteral("application-pdf")},
+        {"bild\xff.png", fstFileIcon, QStringLiteral("image-png")},
+    };
+    for (const auto &c : cases) {
+        const auto it = found.find(DecodeFileName(QByteArray(c.file)));
+        ASSERT_NE(it, found.end()) << c.file;
+        EXPECT_EQ(it->second.first, dir);
+        values.SetFile(it->second.first, it->second.second, it->second.second.Size);
+        QString sort, text;
+        values.PrintCol(c.kind, sort, text);
+        EXPECT_EQ(text, c.display) << QByteArray(c.file).toHex().constData() << " "
+                                   << FileSelTypeToStr(c.kind).toStdString();
+    }
+
+    // The same routines called directly by the decoded name.
+    const QString page = path("seite\xff.html");
+    EXPECT_TRUE(FileExists(page));
+    EXPECT_TRUE(DirectoryExists(dir));
+    EXPECT_EQ(FileGetAttrStr(page), "A");
+    EXPECT_EQ(GetFileSize64(page), html.size());
+    EXPECT_EQ(GetFileSize64(dir + QStringLiteral("/seite*.html")), html.size());
+    EXPECT_EQ(GetFileType(path("daten\xff")), pdf);
+    EXPECT_EQ(ExtractHTMLTitle(page), QStringLiteral("Grüße"));
+    EXPECT_EQ(GetFileEncoding(page), TEncoding::UTF8());
+    EXPECT_EQ(CreateStreamReader(page)->ReadLine(), "<html><head>");
+    TStringList lines;
+    lines.LoadFromFile(page);
+    EXPECT_EQ(lines.Count(), 3);
+    TBitmap picture;
+    EXPECT_TRUE(FileToBitmap(path("bild\xff.png"), picture));
+    EXPECT_EQ(picture.size(), QSize(3, 2));
+
+    const int held = ::open((dirRaw + "/fest\xff.txt").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    EXPECT_FALSE(IsFileInUse(path("fest\xff.txt")));
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_TRUE(IsFileInUse(path("fest\xff.txt")));
+    ::close(held);
+}
+
+// A pipe named like a page or shortcut is not read: its data belongs to the
+// program writing it, and without a writer a read would wait.
 TEST_F(ColumnValuesTest, KindsThatReadTheFileLeavePipesAlone)
 {
+    const QByteArray shortcut = "[InternetShortcut]\r\nURL=https://example.org/\r\n";
+    const QByteArray page = "<html><title>Gestohlen</title></html>\n";
     const struct {
         const char *name;
         TFileSelType kind;
         const char *linkTo;   // a link to a pipe of that name
+        QByteArray content;
     } cases[] = {
-        {"pipe.url", fstURL, nullptr},
-        {"pipe.htm", fstHTMLTitle, nullptr},
-        {"link.url", fstURL, "other-pipe"},
+        {"pipe.url", fstURL, nullptr, shortcut},
+        {"pipe.htm", fstHTMLTitle, nullptr, page},
+        {"link.url", fstURL, "other-pipe", shortcut},
     };
     for (const auto &c : cases) {
         QString path = folder + u'/' + QLatin1String(c.name);
@@ -281,14 +398,16 @@ TEST_F(ColumnValuesTest, KindsThatReadTheFileLeavePipesAlone)
             path = target;
         }
         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-        auto done = std::async(std::launch::async, [&] { return cell(QLatin1String(c.name), c.kind); });
-        if (done.wait_for(std::chrono::seconds(3)) == std::future_status::timeout) {
-            // Let the stuck reader go before failing.
-            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
-            if (fd >= 0)
-                ::close(fd);
-            ADD_FAILURE() << c.name << " was opened";
-        }
-        EXPECT_EQ(done.get().display, "") << c.name;
+        // Another program holds the pipe open and has written into it.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, c.content.constData(), size_t(c.content.size())), ssize_t(c.content.size()));
+
+        EXPECT_EQ(cell(QLatin1String(c.name), c.kind).display, "") << c.name;
+
+        QByteArray left(c.content.size() + 16, '\0');
+        const ssize_t n = ::read(fd, left.data(), size_t(left.size()));
+        EXPECT_EQ(n, ssize_t(c.content.size())) << c.name << ": data taken from the pipe";
+        ::close(fd);
     }
 }

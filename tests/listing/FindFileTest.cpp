@@ -1,7 +1,7 @@
 #include "listing/FindFile.h"
 
 #include "foundation/TavUtilPaths.h"
-#include "platform/os/FileNames.h"
+#include "platform/rtl/FileNames.h"
 #include "platform/os/SyncObjs.h"
 
 #include <QCoreApplication>
@@ -333,6 +333,7 @@ TEST(FindFile, OddEntriesEndTheWalk)
             EXPECT_EQ(::access(EncodeFileName(f).constData(), F_OK), 0);
         }
     }
+    ::unlink(odd.constData());   // QTemporaryDir cannot remove it
 }
 
 TEST(FindFile, IgnoredFoldersLeaveNoNode)

@@ -1,3 +1,4 @@
+#include "common/TestIni.h"
 #include "listing/FileExtObj.h"
 #include "listing/JobModel.h"
 
@@ -29,15 +30,6 @@ QStringList captions(const TFileExtList &l)
     QStringList r;
     for (TFileExtItem *i : l)
         r << i->Caption;
-    return r;
-}
-
-QStringList sections(TCustomIniFile &ini)
-{
-    TStringList s;
-    ini.ReadSections(s);
-    QStringList r = s.ToQStringList();
-    r.sort();
     return r;
 }
 

@@ -1,5 +1,5 @@
 #include "platform/os/DirEntries.h"
-#include "platform/os/FileNames.h"
+#include "platform/rtl/FileNames.h"
 
 #include <QDir>
 #include <QFile>

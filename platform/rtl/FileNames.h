@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 // Decodes a name from the file system. Valid UTF-8 decodes as such; every byte
 // that is not part of valid UTF-8 becomes the lone surrogate U+DC80..U+DCFF, so
 // EncodeFileName gives back the very same bytes and the file can be reopened.
@@ -13,3 +15,14 @@ inline QString DecodeFileName(const QByteArray &bytes) { return DecodeFileName(b
 // The bytes to hand to the kernel for a name made by DecodeFileName (or typed
 // by the user): UTF-8, with U+DC80..U+DCFF turned back into the single byte.
 QByteArray EncodeFileName(const QString &name);
+
+// Opens the file Name for reading into f (which must not be open yet). Unlike
+// QFile::open this reaches names that are not valid UTF-8. A folder is refused;
+// a FIFO without a writer does not block. On failure Error (if given) holds the
+// system's message.
+bool OpenFileRead(QFile &f, const QString &Name, QString *Error = nullptr);
+
+// Name is a regular file (symlinks followed).
+bool FileExists(const QString &Name);
+// Name is a folder (symlinks followed).
+bool DirectoryExists(const QString &Name);

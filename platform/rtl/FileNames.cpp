@@ -1,5 +1,12 @@
 #include "FileNames.h"
 
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Length of the valid UTF-8 sequence at p (1..4), or 0 when it is not one.
@@ -106,4 +113,52 @@ QByteArray EncodeFileName(const QString &name)
     }
     out.append(QStringView(s + run, n - run).toUtf8());
     return out;
+}
+
+bool OpenFileRead(QFile &f, const QString &Name, QString *Error)
+{
+    const QByteArray path = EncodeFileName(Name);
+    int err = ENOENT;
+    if (!path.isEmpty()) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            err = errno;
+        } else {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0)
+                err = errno;
+            else if (S_ISDIR(st.st_mode))
+                err = EISDIR;
+            else if (f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+                return true;
+            else
+                err = EBADF;
+            ::close(fd);
+        }
+    }
+    if (Error)
+        *Error = qt_error_string(err);
+    return false;
+}
+
+namespace {
+
+bool statName(const QString &Name, struct stat &st)
+{
+    const QByteArray path = EncodeFileName(Name);
+    return !path.isEmpty() && ::stat(path.constData(), &st) == 0;
+}
+
+} // namespace
+
+bool FileExists(const QString &Name)
+{
+    struct stat st {};
+    return statName(Name, st) && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const QString &Name)
+{
+    struct stat st {};
+    return statName(Name, st) && S_ISDIR(st.st_mode);
 }
