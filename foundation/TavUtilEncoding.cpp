@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QVariant>
 
 // ---------------------------------------------------------------- UTF-8 without BOM
@@ -129,8 +130,22 @@ QByteArray GetUTF7BOM(int BomNr)
     }
 }
 
+namespace {
+
+// No regular file (a pipe, device, socket or folder): opening a pipe for
+// reading waits for a writer without end, and reading takes its data away.
+bool isSpecialFile(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() && !fi.isFile();
+}
+
+} // namespace
+
 TEncoding *GetFileEncoding(const QString &FileName)
 {
+    if (isSpecialFile(FileName))
+        return TEncoding::ANSI();
     QByteArray head;
     {
         QFile f(FileName);
@@ -193,6 +208,8 @@ bool IsValidUTF8(const QByteArray &bytes)
 
 bool FileMayBeUTF8(const QString &FileName)
 {
+    if (isSpecialFile(FileName))
+        return false;
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
         return false;

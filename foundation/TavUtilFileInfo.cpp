@@ -140,6 +140,14 @@ QString hex4(uint16_t v)
     return IntToHex(v, 4).toLower();
 }
 
+// No regular file (a pipe, device, socket or folder): opening a pipe for
+// reading waits for a writer without end.
+bool isSpecialFile(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() && !fi.isFile();
+}
+
 } // namespace
 
 bool GetFileVersionInfo(const QString &FileName, TFileVersionInfo &FileVersionInfo)
@@ -147,6 +155,8 @@ bool GetFileVersionInfo(const QString &FileName, TFileVersionInfo &FileVersionIn
     TFileVersionInfo &vi = FileVersionInfo;
     vi = TFileVersionInfo();
     vi.FileType = GetFileType(FileName);
+    if (isSpecialFile(FileName))
+        return false;
 
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -267,6 +277,8 @@ bool IsFileInUse(const QString &FileName)
 
 QString URLFromShortcut(const QString &FileName)
 {
+    if (isSpecialFile(FileName))
+        return {};
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
         return {};
