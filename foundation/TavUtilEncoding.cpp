@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QVariant>
 
 // ---------------------------------------------------------------- UTF-8 without BOM

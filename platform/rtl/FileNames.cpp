@@ -129,6 +129,8 @@ bool OpenFileRead(QFile &f, const QString &Name, QString *Error)
                 err = errno;
             else if (S_ISDIR(st.st_mode))
                 err = EISDIR;
+            else if (!S_ISREG(st.st_mode))
+                err = EINVAL;  // pipes, devices, sockets: reading would wait or take others' data
             else if (f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
                 return true;
             else

@@ -17,9 +17,10 @@ inline QString DecodeFileName(const QByteArray &bytes) { return DecodeFileName(b
 QByteArray EncodeFileName(const QString &name);
 
 // Opens the file Name for reading into f (which must not be open yet). Unlike
-// QFile::open this reaches names that are not valid UTF-8. A folder is refused;
-// a FIFO without a writer does not block. On failure Error (if given) holds the
-// system's message.
+// QFile::open this reaches names that are not valid UTF-8. Only regular files
+// (links to them included) are opened: a folder, pipe, device or socket is
+// refused without waiting for a writer or taking another program's data. On
+// failure Error (if given) holds the system's message.
 bool OpenFileRead(QFile &f, const QString &Name, QString *Error = nullptr);
 
 // Name is a regular file (symlinks followed).

@@ -192,4 +192,53 @@ TEST(PeResource, RandomDamageNeverCrashes)
     SUCCEED();
 }
 
+// Every 16- and 32-bit field set to the values that break size arithmetic,
+// in both header forms; and version data with bytes left out or doubled, so
+// that every length disagrees with what follows it.
+TEST(PeResource, BoundaryValuesInEveryField)
+{
+    const uint32_t values16[] = {0, 0x8000, 0xFFFF};
+    for (bool pe64 : {false, true}) {
+        Spec s = germanProgram();
+        s.pe64 = pe64;
+        const QByteArray good = image(s);
+        const uint32_t values32[] = {0x7FFFFFFFu, 0xFFFFFFFFu, kSectionRva + uint32_t(good.size())};
+        // The resource section is the same in both forms.
+        const int end = pe64 ? kSectionRaw : int(good.size());
+        for (int at = 0; at + 2 <= end; at += 2) {
+            for (uint32_t v : values16) {
+                QByteArray file = good;
+                put16(file, at, v);
+                TPeVersionResource res;
+                readVersion(file, res);
+            }
+            if (at % 4 || at + 4 > end)
+                continue;
+            for (uint32_t v : values32) {
+                QByteArray file = good;
+                put32(file, at, v);
+                TPeVersionResource res;
+                readVersion(file, res);
+            }
+        }
+    }
+    const QByteArray version = versionData(germanProgram());
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> pos(0, int(version.size()) - 1);
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray data = version;
+        for (int i = 0; i <= round % 3; ++i) {
+            const int at = pos(rng) % int(data.size());
+            const int n = 1 + round % 7;
+            if (round % 2)
+                data.remove(at, n);
+            else
+                data.insert(at, data.mid(at, n));
+        }
+        TPeVersionResource res;
+        PeParseVersionBlock(data, res);
+    }
+    SUCCEED();
+}
+
 } // namespace

@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <future>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -382,6 +385,44 @@ TEST(TavUtilFileInfo, StrToFileKeepsTheOldFileWhenItCannotWrite)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+
+// A named pipe in a listed folder has no content to wait for: the routines
+// that read files answer at once instead of blocking until a writer appears.
+TEST(TavUtilFileInfo, NamedPipesAreNotWaitedFor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> answersEmpty;
+    } cases[] = {
+        {"pipe.url", [](const QString &p) { return URLFromShortcut(p).isEmpty(); }},
+        {"pipe.exe",
+         [](const QString &p) {
+             TFileVersionInfo vi;
+             return !GetFileVersionInfo(p, vi);
+         }},
+        {"pipe.txt", [](const QString &p) { return GetFileEncoding(p) == TEncoding::ANSI(); }},
+        {"pipe.csv", [](const QString &p) { return !FileMayBeUTF8(p); }},
+        {"pipe.doc", [](const QString &p) { return !GetFileType(p).isEmpty(); }},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_EQ(::mkfifo(native.constData(), 0644), 0) << c.name;
+        auto answer = std::async(std::launch::async, c.answersEmpty, path);
+        const bool prompt = answer.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+        // Let a blocked reader go: writers come and go until it is done.
+        while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        EXPECT_TRUE(prompt) << c.name;
+        EXPECT_TRUE(answer.get()) << c.name;
+    }
 }
 
 } // namespace
