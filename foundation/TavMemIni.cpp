@@ -77,33 +77,16 @@ void TTavMemIniFile::load()
 
 void TTavMemIniFile::LoadFromBytes(const QByteArray &data)
 {
-    struct Mark {
-        TIniEncoding enc;
-        const char *bytes;
-        int size;
-    };
-    static const Mark marks[] = {
-        {TIniEncoding::Utf16LE, "\xFF\xFE", 2},
-        {TIniEncoding::Utf16BE, "\xFE\xFF", 2},
-        {TIniEncoding::Utf8, "\xEF\xBB\xBF", 3},
-    };
-    QString text;
-    bool found = false;
-    for (const Mark &m : marks) {
-        if (data.size() >= m.size && std::memcmp(data.constData(), m.bytes, size_t(m.size)) == 0) {
-            const QByteArray body = data.mid(m.size);
-            if (m.enc == TIniEncoding::Utf8)
-                text = QString::fromUtf8(body);
-            else
-                text = Utf16BytesToString(body, m.enc == TIniEncoding::Utf16BE);
-            if (m_encoding == TIniEncoding::None)
-                m_encoding = m.enc;
-            found = true;
-            break;
+    TTextMark mark;
+    const QString text = DecodeTextBytes(data, &mark);
+    if (m_encoding == TIniEncoding::None) {
+        switch (mark) {
+        case TTextMark::Utf16LE: m_encoding = TIniEncoding::Utf16LE; break;
+        case TTextMark::Utf16BE: m_encoding = TIniEncoding::Utf16BE; break;
+        case TTextMark::Utf8: m_encoding = TIniEncoding::Utf8; break;
+        case TTextMark::None: break;
         }
     }
-    if (!found)
-        text = Utf8OrCp1252ToUnicode(data);
 
     // Lines end at CR LF, CR or LF.
     QStringList lines;

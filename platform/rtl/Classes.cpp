@@ -1,6 +1,7 @@
 #include "Classes.h"
 
 #include "Cp1252.h"
+#include "Encoding.h"
 #include "FileNames.h"
 
 #include <QFile>
@@ -490,16 +491,7 @@ void TStringList::LoadFromFile(const QString &fileName)
     QString error;
     if (!OpenFileRead(f, fileName, &error))
         throw EFOpenError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(fileName, error));
-    QByteArray data = f.readAll();
-    QString text;
-    if (data.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(data.mid(3));
-    } else if (data.startsWith("\xFF\xFE")) {
-        text = QString::fromUtf16(reinterpret_cast<const char16_t *>(data.constData() + 2), (data.size() - 2) / 2);
-    } else {
-        text = Utf8OrCp1252ToUnicode(data);
-    }
-    SetText(text);
+    SetText(DecodeTextBytes(f.readAll()));
 }
 
 void TStringList::SaveToFile(const QString &fileName) const

@@ -21,6 +21,27 @@ QString Utf16BytesToString(const QByteArray &bytes, bool bigEndian)
     return s;
 }
 
+QString DecodeTextBytes(const QByteArray &data, TTextMark *Mark)
+{
+    TTextMark m = TTextMark::None;
+    QString text;
+    if (data.startsWith("\xFF\xFE")) {
+        m = TTextMark::Utf16LE;
+        text = Utf16BytesToString(data.mid(2), false);
+    } else if (data.startsWith("\xFE\xFF")) {
+        m = TTextMark::Utf16BE;
+        text = Utf16BytesToString(data.mid(2), true);
+    } else if (data.startsWith("\xEF\xBB\xBF")) {
+        m = TTextMark::Utf8;
+        text = QString::fromUtf8(data.mid(3));
+    } else {
+        text = Utf8OrCp1252ToUnicode(data);
+    }
+    if (Mark)
+        *Mark = m;
+    return text;
+}
+
 namespace {
 
 class Iconv {

@@ -13,6 +13,12 @@
 // UTF-16 code units from bytes in either order; a trailing odd byte is left out.
 QString Utf16BytesToString(const QByteArray &bytes, bool bigEndian);
 
+// Text of a file's bytes: a UTF-16 (either order) or UTF-8 byte-order mark
+// decides; without one, valid UTF-8 is read as such, anything else as
+// Windows-1252. Mark (if given) tells which mark was found.
+enum class TTextMark { None, Utf16LE, Utf16BE, Utf8 };
+QString DecodeTextBytes(const QByteArray &data, TTextMark *Mark = nullptr);
+
 class TEncoding {
 public:
     virtual ~TEncoding() = default;

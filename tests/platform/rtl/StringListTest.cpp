@@ -1,5 +1,7 @@
 #include "Classes.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,6 +137,36 @@ TEST(StringList, HashedListAgreesWithPlainList)
     EXPECT_EQ(h.IndexOfName(QStringLiteral("key")), 0);
     h.Delete(0);
     EXPECT_EQ(h.IndexOfName(QStringLiteral("key")), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StringList, LoadFromFileFollowsTheByteOrderMark)
+{
+    QTemporaryDir dir;
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {QByteArray("\xFF\xFE" "G\0\xF6\0\r\0\n\0x\0", 12), {QStringLiteral("Gö"), QStringLiteral("x")}},
+        {QByteArray("\xFE\xFF" "\0G\0\xF6\0\r\0\n\0x", 12), {QStringLiteral("Gö"), QStringLiteral("x")}},
+        {QByteArray("\xEF\xBB\xBFGr\xC3\xB6\xC3\x9F" "e"), {QStringLiteral("Größe")}},
+        {QByteArray("Gr\xC3\xB6\xC3\x9F" "e\n"), {QStringLiteral("Größe")}},
+        {QByteArray("Gr\xF6\xDF" "e\r\n\x80"), {QStringLiteral("Größe"), QStringLiteral("€")}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::number(++n));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        TStringList l;
+        l.LoadFromFile(path);
+        EXPECT_EQ(l.ToQStringList(), c.lines) << n;
+    }
 }
 
 } // namespace
