@@ -12,9 +12,9 @@ class TTempHome {
 public:
     TTempHome()
     {
-        for (auto &[name, old] : m_saved) {
-            old = qgetenv(name);
-            m_had[&name - &m_saved[0].first] = qEnvironmentVariableIsSet(name);
+        for (size_t i = 0; i < m_saved.size(); ++i) {
+            m_saved[i].second = qgetenv(m_saved[i].first);
+            m_had[i] = qEnvironmentVariableIsSet(m_saved[i].first);
         }
         QDir(m_dir.path()).mkpath(QStringLiteral("config"));
         QDir(m_dir.path()).mkpath(QStringLiteral("data"));
