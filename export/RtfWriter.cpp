@@ -12,7 +12,10 @@
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString kRowEnd = QStringLiteral("\\row\\trowd\\trgaph10\\trleft36\\trpaddl10\\trpaddr10\\trpaddfl3\\trpaddfr3");
+// Every row line starts its own row definition, so none is left open after
+// the last row (readers would take it for an empty row).
+const QString kRowStart = QStringLiteral("\\trowd\\trgaph10\\trleft36\\trpaddl10\\trpaddr10\\trpaddfl3\\trpaddfr3");
+const QString kRowEnd = QStringLiteral("\\row");
 const QString kCellPara = QStringLiteral("\\pard\\intbl\\nowidctlpar\\li30\\ri30");
 
 // The right edges of the columns in twips: running sums of the widths in
@@ -65,6 +68,7 @@ public:
     explicit TRtfWriter(const TExportWriterContext &Context) : TExportWriter(Context)
     {
         const std::vector<int> bounds = CellBoundaries(Context.Work, Context.Choices);
+        m_rowPrefix = kRowStart;
         for (int b : bounds)
             m_rowPrefix += CellDef(b);
         m_rowPrefix += kCellPara;
@@ -82,8 +86,7 @@ public:
                  + HeadFoot(QStringLiteral("footer"), c.PageFootText) + QStringLiteral("\\viewkind4\\uc1\\f1\\fs")
                  + QString::number(c.FontSize * 2) + CRLF
                  + RTFPageCode(c.PageWidthMM, c.PageHeightMM, c.MarginLeft, c.MarginRight, c.MarginTop,
-                               c.MarginBottom, c.Landscape)
-                 + CRLF + QStringLiteral("\\trowd\\trgaph10\\trleft36\\trpaddl10\\trpaddr10\\trpaddfl3\\trpaddfr3"));
+                               c.MarginBottom, c.Landscape));
         if (!ShowHeadings())
             return;
         // The heading row always shows the captions.
@@ -98,7 +101,7 @@ public:
     // A group row defines its own single shaded cell over the full width.
     void AppendGroupRow(QString &Line, const TStringList &Cells) override
     {
-        Line = QStringLiteral("\\clcbpat4") + m_lastCellDef + kCellPara + QStringLiteral("\\cf3 ")
+        Line = kRowStart + QStringLiteral("\\clcbpat4") + m_lastCellDef + kCellPara + QStringLiteral("\\cf3 ")
                + ToRTF(Cells.ToQStringList().join(QStringLiteral(", "))) + QStringLiteral("\\cf0\\cell");
     }
 
@@ -115,7 +118,7 @@ public:
     {
         if (Footer.isEmpty())
             return;
-        OutputLn(m_lastCellDef + kCellPara + QStringLiteral("\\cf1 ") + ToRTF(Footer) + QStringLiteral("\\cf0\\cell")
+        OutputLn(kRowStart + m_lastCellDef + kCellPara + QStringLiteral("\\cf1 ") + ToRTF(Footer) + QStringLiteral("\\cf0\\cell")
                  + kRowEnd);
     }
 
