@@ -32,5 +32,31 @@ function(catalox_test target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=" TIMEOUT 120)
+endfunction()
+
+# catalox_forbid_links(<target> <forbidden libraries...>)
+# Fails the configuration when the target links a forbidden library, directly
+# or through another library (e.g. the scan must not pull in Qt Widgets).
+function(catalox_forbid_links target)
+  set(todo ${target})
+  set(seen)
+  while(todo)
+    list(POP_FRONT todo current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(libs ${current} INTERFACE_LINK_LIBRARIES)
+    if(NOT libs)
+      continue()
+    endif()
+    foreach(lib IN LISTS libs)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+      if(lib IN_LIST ARGN)
+        message(FATAL_ERROR "${target} must not link ${lib} (reached through ${current})")
+      endif()
+      list(APPEND todo ${lib})
+    endforeach()
+  endwhile()
 endfunction()

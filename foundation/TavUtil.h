@@ -2,11 +2,9 @@
 #pragma once
 
 #include "TavUtilCompare.h"
-#include "TavUtilControls.h"
 #include "TavUtilConvert.h"
 #include "TavUtilEncoding.h"
 #include "TavUtilFileInfo.h"
 #include "TavUtilImage.h"
-#include "TavUtilListView.h"
 #include "TavUtilPaths.h"
 #include "TavUtilText.h"

@@ -1,8 +1,8 @@
 #include "TavUtilControls.h"
 
-#include "HSLUtils.h"
-#include "Dialogs.h"
-#include "TavUtilConvert.h"
+#include "foundation/HSLUtils.h"
+#include "foundation/Dialogs.h"
+#include "foundation/TavUtilConvert.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/SysUtils.h"

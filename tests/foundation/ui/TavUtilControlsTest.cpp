@@ -1,6 +1,6 @@
 #include "foundation/Dialogs.h"
-#include "foundation/TavUtilControls.h"
-#include "foundation/TavUtilListView.h"
+#include "foundation/ui/TavUtilControls.h"
+#include "foundation/ui/TavUtilListView.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -2,7 +2,7 @@
 // radio groups, pages, popups, alignment, scroll bars, clipboard and key filters.
 #pragma once
 
-#include "TavUtilImage.h"
+#include "foundation/TavUtilImage.h"
 
 #include <QChar>
 #include <QFont>
