@@ -1,6 +1,7 @@
 // The program's free routines, one header per topic.
 #pragma once
 
+#include "TavUtilClipboard.h"
 #include "TavUtilCompare.h"
 #include "TavUtilConvert.h"
 #include "TavUtilEncoding.h"
