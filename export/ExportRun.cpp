@@ -340,7 +340,7 @@ bool TExportRun::WriteText()
                     int contentHeight = 0;
                     m_assi.OnGetValue(&m_assi, field, value, image, marginLeft, contentHeight);
                     len += value.size();
-                    writer->AppendCell(line, field, value);
+                    writer->AppendCell(line, i, field, value);
                 }
             }
             // A record without any value (and no group row) writes nothing.
