@@ -3,7 +3,7 @@
 #include "ExportWriter.h"
 
 #include "foundation/Dialogs.h"
-#include "foundation/TavUtilControls.h"
+#include "foundation/TavUtilClipboard.h"
 #include "foundation/TavUtilFileInfo.h"
 #include "foundation/TavUtilPaths.h"
 #include "platform/rtl/Encoding.h"
