@@ -26,14 +26,15 @@ DEPENDS = {
     "foundation/ui": ["foundation"],
     "pdf": ["platform/gdi", "platform/crypto"],
     "export": ["foundation", "foundation/ui", "pdf"],
+    "export/ui": ["export", "foundation/ui"],
     "listing": ["foundation", "export"],
-    "app": ["listing", "export", "foundation/ui", "pdf"],
+    "app": ["listing", "export", "export/ui", "foundation/ui", "pdf"],
     "fuzz": ["app"],
     "tools": ["app"],
 }
 # Folders a folder must not reach, even through an allowed one.
 NEVER = {
-    "listing": {"foundation/ui"},
+    "listing": {"foundation/ui", "export/ui"},
 }
 # Qt: "none" = no Qt header at all; "nowidgets" = no widget modules.
 QT_RULE = {
@@ -44,6 +45,7 @@ QT_RULE = {
     "platform/os": "nowidgets",
     "foundation": "nowidgets",
     "listing": "nowidgets",
+    "export": "nowidgets",
 }
 WIDGET_MODULES = {"QtWidgets", "QtPrintSupport", "QtOpenGLWidgets"}
 SOURCE_DIRS = ["platform", "foundation", "listing", "export", "pdf", "app", "fuzz", "tools", "tests"]
@@ -68,7 +70,7 @@ def folder_of(rel):
     parts = rel.split("/")
     if parts[0] == "tests":
         return None
-    if parts[0] in ("platform", "foundation") and len(parts) > 2:
+    if parts[0] in ("platform", "foundation", "export") and len(parts) > 2:
         return parts[0] + "/" + parts[1]
     return parts[0]
 
