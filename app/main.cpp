@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "foundation/TavUtilShell.h"
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    SetParams(argc, argv);  // argv without the options QApplication took
     QApplication::setApplicationName(QStringLiteral("Catalox"));
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Catalox"));
