@@ -5,6 +5,7 @@
 #include "foundation/TavUtilSystem.h"
 #include "foundation/WindowsVersionInfo.h"
 
+#include "common/EnvScope.h"
 #include "common/TempHome.h"
 
 #include <QApplication>
@@ -18,37 +19,6 @@
 
 namespace {
 
-// Sets or clears environment variables for the life of the object.
-class EnvScope {
-public:
-    EnvScope(std::initializer_list<std::pair<const char *, const char *>> vars)
-    {
-        for (auto [name, value] : vars) {
-            m_saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-            if (value)
-                qputenv(name, value);
-            else
-                qunsetenv(name);
-        }
-    }
-    ~EnvScope()
-    {
-        for (const auto &s : m_saved)
-            s.had ? qputenv(s.name, s.value) : qunsetenv(s.name);
-    }
-
-private:
-    struct Saved {
-        const char *name;
-        QByteArray value;
-        bool had;
-    };
-    std::vector<Saved> m_saved;
-};
-
-const std::initializer_list<std::pair<const char *, const char *>> kNoProxy = {
-    {"http_proxy", nullptr}, {"https_proxy", nullptr}, {"HTTP_PROXY", nullptr}, {"HTTPS_PROXY", nullptr},
-    {"all_proxy", nullptr}, {"ALL_PROXY", nullptr}, {"no_proxy", nullptr}, {"NO_PROXY", nullptr}};
 
 }  // namespace
 
