@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -86,4 +87,62 @@ TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler h)
     TMessageDlgHandler old = std::move(handler());
     handler() = std::move(h);
     return old;
+}
+
+// ---------------------------------------------------------------- open and save dialogs
+
+namespace {
+
+TFileDialogHandler &fileDialogHandler()
+{
+    static TFileDialogHandler h;
+    return h;
+}
+
+bool showFileDialog(const TFileDialogRequest &r, QString &chosen)
+{
+    QFileDialog dlg(QApplication::activeWindow(), r.Title, r.Directory, r.Filter);
+    dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(r.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!r.DefaultSuffix.isEmpty())
+        dlg.setDefaultSuffix(r.DefaultSuffix);
+    if (!r.FileName.isEmpty())
+        dlg.selectFile(r.FileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    chosen = dlg.selectedFiles().first();
+    return true;
+}
+
+}  // namespace
+
+bool ExecuteFileDialog(const TFileDialogRequest &Request, QString &Chosen)
+{
+    if (fileDialogHandler())
+        return fileDialogHandler()(Request, Chosen);
+    return showFileDialog(Request, Chosen);
+}
+
+TFileDialogHandler SetFileDialogHandler(TFileDialogHandler Handler)
+{
+    TFileDialogHandler old = std::move(fileDialogHandler());
+    fileDialogHandler() = std::move(Handler);
+    return old;
+}
+
+QString FileFilterToQt(const QString &Filter)
+{
+    const QStringList parts = Filter.split(u'|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(u';', u' ');
+        if (patterns == QLatin1String("*.*"))
+            patterns = QStringLiteral("*");
+        // Qt reads the patterns from the last parentheses of an entry.
+        out << (desc.endsWith(u')') && desc.contains(u'(') ? desc.left(desc.lastIndexOf(u'(')).trimmed() : desc) +
+                   QStringLiteral(" (") + patterns + u')';
+    }
+    return out.join(QStringLiteral(";;"));
 }
