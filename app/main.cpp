@@ -1,3 +1,5 @@
+#include "foundation/ui/DialogsUi.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -8,6 +10,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     SetParams(argc, argv);  // argv without the options QApplication took
     QApplication::setApplicationName(QStringLiteral("Catalox"));
+    InstallWidgetDialogs();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Catalox"));
     window.resize(800, 600);

@@ -40,6 +40,12 @@ int MessageDlgCaption(const QString &Caption, const QString &Msg, TMsgDlgType Dl
 // Replaces the box (an empty handler restores it); returns the previous handler.
 TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler handler);
 
+// The window that asks when no handler is set; foundation/ui installs it at
+// program start. With neither, the message goes to the log and the answer is mrCancel.
+using TMessageDlgBox =
+    std::function<int(const QString &caption, const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons)>;
+void SetMessageDlgBox(TMessageDlgBox box);
+
 // Replaces the box for the life of the object (tests).
 class TMessageDlgHandlerScope {
 public:
@@ -68,7 +74,9 @@ using TFileDialogHandler = std::function<bool(const TFileDialogRequest &request,
 
 // Shows the open or save dialog (a save dialog asks before overwriting).
 bool ExecuteFileDialog(const TFileDialogRequest &Request, QString &Chosen);
-// Replaces the dialog (an empty handler restores it); returns the previous handler.
+// Replaces the dialog (tests; an empty handler restores it); returns the previous handler.
 TFileDialogHandler SetFileDialogHandler(TFileDialogHandler Handler);
+// The widget dialog, installed by the program at start (foundation/ui).
+void SetFileDialogBox(TFileDialogHandler Box);
 // The filter form "Text (*.txt)|*.txt|Alle (*.*)|*.*" in Qt's form.
 QString FileFilterToQt(const QString &Filter);

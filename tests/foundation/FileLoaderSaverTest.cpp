@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,11 +221,11 @@ TEST(FileLoaderSaver, TemplatesAndMissingMembers)
 TEST(FileLoaderSaver, TitleAndFilter)
 {
     Host h;
-    QWidget form;
+    QObject form;  // a form's caption is its windowTitle property
     const QString doc = h.file(QStringLiteral("Liste.ctlx"));
     h.fls.FileOpen(doc);
     h.fls.SetAppTitle(&form);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Liste - Tavrosk Catalox 7.3"));
+    EXPECT_EQ(form.property("windowTitle").toString(), QStringLiteral("Liste - Tavrosk Catalox 7.3"));
     h.fls.FileDesc = QStringLiteral("Einstellungs");
     EXPECT_EQ(h.fls.GetFilter(), QStringLiteral("Tavrosk Catalox Einstellungs-Datei (*.ctlx)|*.ctlx"));
     EXPECT_EQ(FileFilterToQt(h.fls.GetFilter()), QStringLiteral("Tavrosk Catalox Einstellungs-Datei (*.ctlx)"));

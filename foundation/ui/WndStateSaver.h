@@ -6,8 +6,8 @@
 // geometry, so it never reads a half-destroyed widget.
 #pragma once
 
-#include "TavIni.h"
-#include "WndPlacement.h"
+#include "foundation/TavIni.h"
+#include "foundation/WndPlacement.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "TavUtilFonts.h"
 
-#include "TavUtilSystem.h"
+#include "foundation/TavUtilSystem.h"
 
 #include <QFont>
 #include <QWidget>
