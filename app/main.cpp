@@ -1,9 +1,8 @@
+#include "foundation/TavUtilShell.h"
 #include "foundation/ui/DialogsUi.h"
 
 #include <QApplication>
 #include <QMainWindow>
-
-#include "foundation/TavUtilShell.h"
 
 int main(int argc, char *argv[])
 {

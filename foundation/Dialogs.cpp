@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QStringList>
 #include <QtGlobal>
 
 namespace {
