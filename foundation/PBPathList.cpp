@@ -276,6 +276,16 @@ QString TPBPathList::section() const
     return QStringLiteral("SettingsDir") + AppVersion;
 }
 
+QString TPBPathList::instanceSection() const
+{
+    // The program folder with "|" for its separators, none at the end.
+    QString inst = ProgramDir;
+    inst.replace(u'/', u'|');
+    while (inst.endsWith(u'|'))
+        inst.chop(1);
+    return section() + u'\\' + inst;
+}
+
 void TPBPathList::LoadFromReg(const QString &MainKey, bool IsPortableVer)
 {
     auto store = CreateRegistryProgData(MainKey, IsPortableVer, false);
@@ -291,11 +301,7 @@ void TPBPathList::LoadFromReg(const QString &MainKey, bool IsPortableVer)
         appDirIni = std::make_unique<TTavIni>(useAppDir, IniFormat);
         src = appDirIni.get();
     } else if (SettingsPerInstance) {
-        QString inst = ProgramDir;
-        inst.replace(u'/', u'|');
-        while (inst.endsWith(u'|'))
-            inst.chop(1);
-        sec += u'\\' + inst;
+        sec = instanceSection();
     }
     DirTypeLocal = typeOf(src->ReadInteger(sec, QStringLiteral("DirTypeLocal"), int(DirTypeLocal)));
     UserDirLocal = src->ReadString(sec, QStringLiteral("UserDirLocal"), ProgramDir);
@@ -341,15 +347,7 @@ void TPBPathList::SaveToReg(TCustomIniFile &Reg)
         writeChoice(ini, section(), true);
         ini.Commit();
     } else {
-        QString sec = section();
-        if (SettingsPerInstance) {
-            QString inst = ProgramDir;
-            inst.replace(u'/', u'|');
-            while (inst.endsWith(u'|'))
-                inst.chop(1);
-            sec += u'\\' + inst;
-        }
-        writeChoice(Reg, sec, true);
+        writeChoice(Reg, SettingsPerInstance ? instanceSection() : section(), true);
         if (QFileInfo::exists(useAppDir) && !QFile::remove(useAppDir))
             MessageDlg(QStringLiteral("Der Speicherort für die Einstellungen und/oder Ihre Daten wurde geändert. Diese "
                                       "Änderung konnte jedoch nicht durchgeführt werden, da die Datei \"%1\" nicht gelöscht "

@@ -74,6 +74,7 @@ private:
     QString dirFor(TSettingsDirType t, const QString &sub, const QString &user) const;
     QString iniExtension() const;
     QString section() const;
+    QString instanceSection() const;
     void requireLoaded() const;
     void writeChoice(TCustomIniFile &Ini, const QString &Sec, bool withNew);
 

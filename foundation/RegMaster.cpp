@@ -34,20 +34,12 @@ const QString FeedbackURL = QStringLiteral("https://www.tavrosk.example/feedback
 
 namespace {
 
-TRegMasterDlg::THook &aboutHook()
+enum { kAbout, kWish, kHelp };
+
+TRegMasterDlg::THook &hook(int which)
 {
-    static TRegMasterDlg::THook h;
-    return h;
-}
-TRegMasterDlg::THook &wishHook()
-{
-    static TRegMasterDlg::THook h;
-    return h;
-}
-TRegMasterDlg::THook &helpHook()
-{
-    static TRegMasterDlg::THook h;
-    return h;
+    static TRegMasterDlg::THook hooks[3];
+    return hooks[which];
 }
 
 // The wait cursor for the life of the object.
@@ -285,35 +277,35 @@ THttpGetResult HttpGetBlocking(const QString &Url, int TimeoutMs, qint64 MaxByte
 
 void TRegMasterDlg::SetAboutHook(THook Hook)
 {
-    aboutHook() = std::move(Hook);
+    hook(kAbout) = std::move(Hook);
 }
 
 void TRegMasterDlg::SetWishHook(THook Hook)
 {
-    wishHook() = std::move(Hook);
+    hook(kWish) = std::move(Hook);
 }
 
 void TRegMasterDlg::SetHelpHook(THook Hook)
 {
-    helpHook() = std::move(Hook);
+    hook(kHelp) = std::move(Hook);
 }
 
 void TRegMasterDlg::ShowAboutDlg()
 {
     Q_ASSERT(!m_regMainKey.isEmpty() && !ProgID.isEmpty() && !VendorID.isEmpty());
     LoadContactOnline();
-    if (aboutHook())
-        aboutHook()(*this);
+    if (hook(kAbout))
+        hook(kAbout)(*this);
 }
 
 void TRegMasterDlg::ShowWishDlg()
 {
-    if (wishHook())
-        wishHook()(*this);
+    if (hook(kWish))
+        hook(kWish)(*this);
 }
 
 void TRegMasterDlg::ShowHelp()
 {
-    if (helpHook())
-        helpHook()(*this);
+    if (hook(kHelp))
+        hook(kHelp)(*this);
 }

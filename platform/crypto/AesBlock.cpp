@@ -35,22 +35,29 @@ void TAesBlock::SetKey(const std::uint8_t *Key, std::size_t Length)
         throw ECryptoError("AES: invalid key");
 }
 
+namespace {
+
+using CodeFn = gcry_error_t (*)(gcry_cipher_hd_t, void *, size_t, const void *, size_t);
+
+void codeBlock(void *handle, CodeFn fn, const std::uint8_t *in, std::uint8_t *out, const char *failure)
+{
+    if (!handle)
+        throw ECryptoError("AES: no key");
+    auto h = static_cast<gcry_cipher_hd_t>(handle);
+    // libgcrypt codes in place when no separate input is given.
+    const gcry_error_t e = in == out ? fn(h, out, 16, nullptr, 0) : fn(h, out, 16, in, 16);
+    if (e != 0)
+        throw ECryptoError(failure);
+}
+
+}  // namespace
+
 void TAesBlock::Encrypt(const std::uint8_t In[16], std::uint8_t Out[16]) const
 {
-    if (!m_handle)
-        throw ECryptoError("AES: no key");
-    auto h = static_cast<gcry_cipher_hd_t>(m_handle);
-    const gcry_error_t e = In == Out ? gcry_cipher_encrypt(h, Out, 16, nullptr, 0) : gcry_cipher_encrypt(h, Out, 16, In, 16);
-    if (e != 0)
-        throw ECryptoError("AES: encryption failed");
+    codeBlock(m_handle, gcry_cipher_encrypt, In, Out, "AES: encryption failed");
 }
 
 void TAesBlock::Decrypt(const std::uint8_t In[16], std::uint8_t Out[16]) const
 {
-    if (!m_handle)
-        throw ECryptoError("AES: no key");
-    auto h = static_cast<gcry_cipher_hd_t>(m_handle);
-    const gcry_error_t e = In == Out ? gcry_cipher_decrypt(h, Out, 16, nullptr, 0) : gcry_cipher_decrypt(h, Out, 16, In, 16);
-    if (e != 0)
-        throw ECryptoError("AES: decryption failed");
+    codeBlock(m_handle, gcry_cipher_decrypt, In, Out, "AES: decryption failed");
 }
