@@ -359,3 +359,79 @@ void TPBPathList::SaveToReg(TCustomIniFile &Reg)
                     DirTypeGlobalNew != DirTypeGlobal || UserDirGlobalNew != UserDirGlobal ||
                     SettingsPerInstance != m_settingsPerInstanceOld;
 }
+
+QString TPBPathList::DictDir()
+{
+    QString sub = SubDirDocSettings;
+    while (sub.startsWith(u'/'))
+        sub.remove(0, 1);
+    const QString dir = ConcatPath(Lookup(QStringLiteral("%COMMON_DOCUMENTS%")), sub.section(u'/', 0, 0),
+                                   QStringLiteral("SpellChecker"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString TPBPathList::TranslationsDir(const QString &ProgName)
+{
+    QString sub = SubDirDocSettings;
+    while (sub.startsWith(u'/'))
+        sub.remove(0, 1);
+    const QString dir = ConcatPath(ConcatPath(Lookup(QStringLiteral("%COMMON_DOCUMENTS%")), sub.section(u'/', 0, 0)),
+                                   ProgName, QStringLiteral("Translations"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString TPBPathList::OutlookSignatureDir() const
+{
+    return ConcatPath(Lookup(QStringLiteral("%APPDATA%")), QStringLiteral("Microsoft/Signatures"));
+}
+
+bool TPBPathList::CreateShellFolder(const QString &Name) const
+{
+    return !lookupRaw(Name.toUpper()).isEmpty();
+}
+
+QString TPBPathList::CreateDir(const QString &ShellFolder, const QString &AdditionalPath)
+{
+    const QString base = CreateShellFolder(ShellFolder) ? Lookup(ShellFolder) : Lookup(QStringLiteral("%APPDATA%"));
+    const QString dir = ConcatPath(base, AdditionalPath);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool TPBPathList::CopySettingsDir(const QString &SrcPath, const QString &DestPath, TStringList &Files, QString &Errors)
+{
+    Errors.clear();
+    for (int i = Files.Count() - 1; i >= 0; --i)
+        if (!FileExists(ConcatPath(SrcPath, Files[i])))
+            Files.Delete(i);
+    bool asked = false;
+    QStringList failed;
+    for (int i = 0; i < Files.Count(); ++i) {
+        const QString target = ConcatPath(DestPath, Files[i]);
+        if (!QFileInfo::exists(target))
+            continue;
+        if (!asked) {
+            asked = true;
+            const QString msg = QStringLiteral(
+                "Kopiere Daten- und Einstellungsdateien des Programm von \"%1\" nach \"%2\". Im Zielpfad sind bereits "
+                "Dateien des Programms vorhanden. Vorhandene Dateien sichern und das Kopieren durchführen? Bei \"Nein\" "
+                "wird nicht kopiert und die vorhandenen Dateien werden genutzt.").arg(SrcPath, DestPath);
+            if (MessageDlg(msg, mtWarning, mbYesNo) != mrYes)
+                return true;
+        }
+        const QString backup = UniqueFileName(target, QStringLiteral("_"), 1, true);
+        if (!QFile::rename(target, backup))
+            failed << target;
+    }
+    if (!failed.isEmpty()) {
+        Errors = failed.join(QStringLiteral("\r\n"));
+        return false;
+    }
+    QDir().mkpath(DestPath);
+    bool all = true;
+    for (int i = 0; i < Files.Count(); ++i)
+        all = QFile::copy(ConcatPath(SrcPath, Files[i]), ConcatPath(DestPath, Files[i])) && all;
+    return all;
+}

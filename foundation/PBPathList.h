@@ -65,6 +65,20 @@ public:
     QString IniName();
     QString IniExeName();
 
+    // Folders the program's relatives use; each is created.
+    QString DictDir();
+    QString TranslationsDir(const QString &ProgName);
+    QString OutlookSignatureDir() const;
+    // ShellFolder (a placeholder) joined with AdditionalPath, created; the
+    // application-data folder stands in for an unknown placeholder.
+    QString CreateDir(const QString &ShellFolder, const QString &AdditionalPath);
+    // True when the placeholder has a folder (nothing is created by a shell here).
+    bool CreateShellFolder(const QString &Name) const;
+    // Copies the listed files from SrcPath to DestPath (files missing in SrcPath
+    // are dropped from the list); existing targets are first renamed to a
+    // backup name after asking once. Errors lists the renames that failed.
+    bool CopySettingsDir(const QString &SrcPath, const QString &DestPath, TStringList &Files, QString &Errors);
+
     void LoadFromReg(const QString &MainKey, bool IsPortableVer);
     void SaveToReg(TCustomIniFile &Reg);
     void BackupSave(TCustomIniFile &Ini);

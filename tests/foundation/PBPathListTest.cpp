@@ -1,3 +1,4 @@
+#include "foundation/Dialogs.h"
 #include "foundation/PBPathList.h"
 
 #include "common/TempHome.h"
@@ -90,4 +91,32 @@ TEST(PBPathList, Placeholders)
     EXPECT_EQ(p.GetDescription(QStringLiteral("%appdata%")), QStringLiteral("Anwendungsdaten"));
     p.PathCase = pcUpperName;
     EXPECT_EQ(p.CasePath(QStringLiteral("/home/max mustermann/BILD.JPG")), QStringLiteral("/Home/Max Mustermann/Bild.jpg"));
+}
+
+TEST(PBPathList, CopySettingsDirKeepsWhatWasThere)
+{
+    TTempHome home;
+    QStringList boxes;
+    TMessageDlgHandlerScope box([&](const QString &msg, TMsgDlgType, TMsgDlgButtons) {
+        boxes << msg;
+        return int(mrYes);
+    });
+    const QString src = home.Path() + QStringLiteral("/alt"), dst = home.Path() + QStringLiteral("/neu");
+    QDir().mkpath(src);
+    QDir().mkpath(dst);
+    writeText(src + QStringLiteral("/Settings.ini"), "neu");
+    writeText(dst + QStringLiteral("/Settings.ini"), "vorher");
+    TStringList files;
+    files.Add(QStringLiteral("Settings.ini"));
+    files.Add(QStringLiteral("fehlt.ini"));
+    TPBPathList p;
+    QString errors;
+    EXPECT_TRUE(p.CopySettingsDir(src, dst, files, errors));
+    EXPECT_EQ(files.ToQStringList(), QStringList{QStringLiteral("Settings.ini")});
+    EXPECT_EQ(boxes.size(), 1);
+    QFile n(dst + QStringLiteral("/Settings.ini")), b(dst + QStringLiteral("/Settings_1.ini"));
+    ASSERT_TRUE(n.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(n.readAll(), QByteArray("neu"));
+    EXPECT_EQ(b.readAll(), QByteArray("vorher"));
 }
