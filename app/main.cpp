@@ -1,3 +1,4 @@
+#include "foundation/TavUtilShell.h"
 #include "foundation/ui/DialogsUi.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    SetParams(argc, argv);  // argv without the options QApplication took
     QApplication::setApplicationName(QStringLiteral("Catalox"));
     InstallWidgetDialogs();
     QMainWindow window;

@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QStringList>
 #include <QtGlobal>
 
 namespace {
@@ -49,4 +50,61 @@ TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler h)
 void SetMessageDlgBox(TMessageDlgBox b)
 {
     box() = std::move(b);
+}
+
+// ---------------------------------------------------------------- open and save dialogs
+
+namespace {
+
+TFileDialogHandler &fileDialogHandler()
+{
+    static TFileDialogHandler h;
+    return h;
+}
+
+TFileDialogHandler &fileDialogBox()
+{
+    static TFileDialogHandler b;
+    return b;
+}
+
+}  // namespace
+
+bool ExecuteFileDialog(const TFileDialogRequest &Request, QString &Chosen)
+{
+    if (fileDialogHandler())
+        return fileDialogHandler()(Request, Chosen);
+    if (fileDialogBox())
+        return fileDialogBox()(Request, Chosen);
+    qWarning("%s", "Kein Dateidialog verfügbar.");
+    return false;
+}
+
+TFileDialogHandler SetFileDialogHandler(TFileDialogHandler Handler)
+{
+    TFileDialogHandler old = std::move(fileDialogHandler());
+    fileDialogHandler() = std::move(Handler);
+    return old;
+}
+
+void SetFileDialogBox(TFileDialogHandler Box)
+{
+    fileDialogBox() = std::move(Box);
+}
+
+QString FileFilterToQt(const QString &Filter)
+{
+    const QStringList parts = Filter.split(u'|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(u';', u' ');
+        if (patterns == QLatin1String("*.*"))
+            patterns = QStringLiteral("*");
+        // Qt reads the patterns from the last parentheses of an entry.
+        out << (desc.endsWith(u')') && desc.contains(u'(') ? desc.left(desc.lastIndexOf(u'(')).trimmed() : desc) +
+                   QStringLiteral(" (") + patterns + u')';
+    }
+    return out.join(QStringLiteral(";;"));
 }

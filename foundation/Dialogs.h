@@ -57,3 +57,26 @@ public:
 private:
     TMessageDlgHandler m_previous;
 };
+
+// ---------------------------------------------------------------- open and save dialogs
+
+struct TFileDialogRequest {
+    bool Save = false;
+    QString Title;
+    QString Filter;         // Qt's form: "Text (*.txt *.csv);;Alle Dateien (*)"
+    QString DefaultSuffix;  // without the dot
+    QString Directory;
+    QString FileName;       // name part proposed
+};
+
+// Answers true with the chosen file, false when cancelled.
+using TFileDialogHandler = std::function<bool(const TFileDialogRequest &request, QString &chosen)>;
+
+// Shows the open or save dialog (a save dialog asks before overwriting).
+bool ExecuteFileDialog(const TFileDialogRequest &Request, QString &Chosen);
+// Replaces the dialog (tests; an empty handler restores it); returns the previous handler.
+TFileDialogHandler SetFileDialogHandler(TFileDialogHandler Handler);
+// The widget dialog, installed by the program at start (foundation/ui).
+void SetFileDialogBox(TFileDialogHandler Box);
+// The filter form "Text (*.txt)|*.txt|Alle (*.*)|*.*" in Qt's form.
+QString FileFilterToQt(const QString &Filter);

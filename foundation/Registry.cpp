@@ -54,6 +54,17 @@ QString formOf(F write)
 
 const TDateTime kNoDate = -1.0e300;
 
+// Reads a text through the settings store's typed form.
+template <typename F>
+auto parsed(const QString &text, F read)
+{
+    TTavIni scratch{QString()};
+    scratch.WriteString(QStringLiteral("v"), QStringLiteral("v"), text);
+    return read(scratch);
+}
+
+const QString kV = QStringLiteral("v");
+
 }  // namespace
 
 // One hive file, re-read when it changed on disk.
@@ -422,10 +433,7 @@ double TRegistry::ReadFloat(const QString &Name)
     const QString s = m_open ? valueText(m_path, Name, found) : QString();
     if (!found)
         invalidData(Name);
-    TTavIni scratch{QString()};
-    scratch.WriteString(QStringLiteral("v"), QStringLiteral("v"), s);
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double v = scratch.ReadFloat(QStringLiteral("v"), QStringLiteral("v"), nan);
+    const double v = parsed(s, [](TTavIni &i) { return i.ReadFloat(kV, kV, std::numeric_limits<double>::quiet_NaN()); });
     if (std::isnan(v))
         invalidData(Name);
     return v;
@@ -442,9 +450,7 @@ TDateTime TRegistry::ReadDateTime(const QString &Name)
     const QString s = m_open ? valueText(m_path, Name, found) : QString();
     if (!found)
         invalidData(Name);
-    TTavIni scratch{QString()};
-    scratch.WriteString(QStringLiteral("v"), QStringLiteral("v"), s);
-    const TDateTime v = scratch.ReadDateTime(QStringLiteral("v"), QStringLiteral("v"), kNoDate);
+    const TDateTime v = parsed(s, [](TTavIni &i) { return i.ReadDateTime(kV, kV, kNoDate); });
     if (v == kNoDate)
         invalidData(Name);
     return v;
@@ -513,9 +519,7 @@ void TRegistryIniFile::WriteBool(const QString &section, const QString &ident, b
 
 double TRegistryIniFile::ReadFloat(const QString &section, const QString &ident, double def)
 {
-    TTavIni scratch{QString()};
-    scratch.WriteString(QStringLiteral("v"), QStringLiteral("v"), ReadString(section, ident, QString()));
-    return scratch.ReadFloat(QStringLiteral("v"), QStringLiteral("v"), def);
+    return parsed(ReadString(section, ident, QString()), [&](TTavIni &i) { return i.ReadFloat(kV, kV, def); });
 }
 
 void TRegistryIniFile::WriteFloat(const QString &section, const QString &ident, double value)
@@ -525,9 +529,7 @@ void TRegistryIniFile::WriteFloat(const QString &section, const QString &ident, 
 
 TDateTime TRegistryIniFile::ReadDate(const QString &section, const QString &ident, TDateTime def)
 {
-    TTavIni scratch{QString()};
-    scratch.WriteString(QStringLiteral("v"), QStringLiteral("v"), ReadString(section, ident, QString()));
-    return scratch.ReadDate(QStringLiteral("v"), QStringLiteral("v"), def);
+    return parsed(ReadString(section, ident, QString()), [&](TTavIni &i) { return i.ReadDate(kV, kV, def); });
 }
 
 void TRegistryIniFile::WriteDate(const QString &section, const QString &ident, TDateTime value)
@@ -537,9 +539,7 @@ void TRegistryIniFile::WriteDate(const QString &section, const QString &ident, T
 
 TDateTime TRegistryIniFile::ReadDateTime(const QString &section, const QString &ident, TDateTime def)
 {
-    TTavIni scratch{QString()};
-    scratch.WriteString(QStringLiteral("v"), QStringLiteral("v"), ReadString(section, ident, QString()));
-    return scratch.ReadDateTime(QStringLiteral("v"), QStringLiteral("v"), def);
+    return parsed(ReadString(section, ident, QString()), [&](TTavIni &i) { return i.ReadDateTime(kV, kV, def); });
 }
 
 void TRegistryIniFile::WriteDateTime(const QString &section, const QString &ident, TDateTime value)
@@ -550,9 +550,7 @@ void TRegistryIniFile::WriteDateTime(const QString &section, const QString &iden
 
 TDateTime TRegistryIniFile::ReadTime(const QString &section, const QString &ident, TDateTime def)
 {
-    TTavIni scratch{QString()};
-    scratch.WriteString(QStringLiteral("v"), QStringLiteral("v"), ReadString(section, ident, QString()));
-    return scratch.ReadTime(QStringLiteral("v"), QStringLiteral("v"), def);
+    return parsed(ReadString(section, ident, QString()), [&](TTavIni &i) { return i.ReadTime(kV, kV, def); });
 }
 
 void TRegistryIniFile::WriteTime(const QString &section, const QString &ident, TDateTime value)

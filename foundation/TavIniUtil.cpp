@@ -1,5 +1,7 @@
 #include "TavIniUtil.h"
 
+#include "TavCrypt.h"
+
 #include "TavUtilImage.h"
 #include "platform/rtl/Cp1252.h"
 
@@ -289,6 +291,24 @@ void INI_WriteBool3(TCustomIniFile &Ini, const QString &Section, const QString &
 TBoolean3 INI_ReadBool3(TCustomIniFile &Ini, const QString &Section, const QString &Key, TBoolean3 Default)
 {
     return StrToBool3(Ini.ReadString(Section, Key, Bool3ToStr(Default)), Default);
+}
+
+void INI_WritePassword2(TCustomIniFile &Ini, const QString &Section, const QString &Key, const QString &Password,
+                        const QString &CryptKey)
+{
+    Ini.WriteString(Section, Key, Password.isEmpty() ? QString() : TavEncrypt(Password, CryptKey));
+}
+
+QString INI_ReadPassword2(TCustomIniFile &Ini, const QString &Section, const QString &Key, const QString &CryptKey)
+{
+    const QString stored = Ini.ReadString(Section, Key, QString());
+    if (stored.isEmpty())
+        return {};
+    try {
+        return TavDecrypt(stored, CryptKey);
+    } catch (const ECipherException &) {
+        return {};
+    }
 }
 
 // ---------------------------------------------------------------- lists of texts

@@ -76,6 +76,15 @@ double INI_ReadFloat(TCustomIniFile &Ini, const QString &Section, const QString 
 void INI_WriteBool3(TCustomIniFile &Ini, const QString &Section, const QString &Key, TBoolean3 Value);
 TBoolean3 INI_ReadBool3(TCustomIniFile &Ini, const QString &Section, const QString &Key, TBoolean3 Default);
 
+// ---------------------------------------------------------------- passwords
+
+// The password encrypted with CryptKey (TavCrypt.h); empty for an empty password.
+void INI_WritePassword2(TCustomIniFile &Ini, const QString &Section, const QString &Key, const QString &Password,
+                        const QString &CryptKey);
+// A stored text that does not decrypt (damaged, other key) reads as empty, so
+// one bad entry never stops the loading of the settings around it.
+QString INI_ReadPassword2(TCustomIniFile &Ini, const QString &Section, const QString &Key, const QString &CryptKey);
+
 // ---------------------------------------------------------------- lists of texts
 
 // Key + ".HasPrefix" = "1", then Key + "0", "1", ... each with a '"' in front.

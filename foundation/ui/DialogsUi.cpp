@@ -3,6 +3,7 @@
 #include "foundation/Dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -63,7 +64,27 @@ int showBox(const QString &caption, const QString &msg, TMsgDlgType type, TMsgDl
 
 } // namespace
 
+namespace {
+
+bool showFileDialog(const TFileDialogRequest &r, QString &chosen)
+{
+    QFileDialog dlg(QApplication::activeWindow(), r.Title, r.Directory, r.Filter);
+    dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(r.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!r.DefaultSuffix.isEmpty())
+        dlg.setDefaultSuffix(r.DefaultSuffix);
+    if (!r.FileName.isEmpty())
+        dlg.selectFile(r.FileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    chosen = dlg.selectedFiles().first();
+    return true;
+}
+
+}  // namespace
+
 void InstallWidgetDialogs()
 {
     SetMessageDlgBox(showBox);
+    SetFileDialogBox(showFileDialog);
 }
