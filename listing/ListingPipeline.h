@@ -153,6 +153,7 @@ private:
     int m_sortCol2 = -1;
     int m_colPath = 0, m_colIsDir = 1, m_colFirstUserCol = 2;
     QString m_isDirMarker, m_isFileMarker;
-    // The column values of the file being listed (scan thread).
+    // The column values and the cells of the file being listed (scan thread).
     TFileColValues m_colValues;
+    std::vector<QString> m_rowCells;
 };

@@ -41,14 +41,17 @@ void TListingPipeline::xFindFileFound(TFindFile *Sender, const QString &Folder, 
         return;
     const TListingOptions &o = *m_opt;
     const int n = int(o.Fields.size());
+    // The row is put together here and stored in one go.
+    std::vector<QString> &cells = m_rowCells;
+    cells.assign(size_t(n + m_colFirstUserCol + 2), QString());
     int y;
     try {
         m_colValues.SetFile(Folder, FileInfo, FileSize);
         ++m_filesFoundProgress;
         y = int(++m_row);
         if (grouping()) {
-            m_files.SetCell(m_colPath, y, Folder);
-            m_files.SetCell(m_colIsDir, y, m_isFileMarker);
+            cells[size_t(m_colPath)] = Folder;
+            cells[size_t(m_colIsDir)] = m_isFileMarker;
         }
     } catch (...) {
         return;
@@ -61,9 +64,9 @@ void TListingPipeline::xFindFileFound(TFindFile *Sender, const QString &Folder, 
             m_colValues.PrintCol(o.Fields[size_t(i)], sortValue, displayText);
             if (m_colFirstUserCol + i == m_userSortCol && !sortValue.isEmpty()) {
                 m_realSortCol = n + m_colFirstUserCol;
-                m_files.SetCell(m_realSortCol, y, sortValue);
+                cells[size_t(m_realSortCol)] = sortValue;
             }
-            m_files.SetCell(m_colFirstUserCol + i, y, displayText);
+            cells[size_t(m_colFirstUserCol + i)] = displayText;
         } catch (...) {
         }
     }
@@ -71,15 +74,20 @@ void TListingPipeline::xFindFileFound(TFindFile *Sender, const QString &Folder, 
         if (m_hasExtraSortCol) {
             m_realSortCol = n + m_colFirstUserCol;
             m_colValues.PrintCol(o.SortField, sortValue, displayText);
-            m_files.SetCell(m_realSortCol, y, sortValue.isEmpty() ? displayText : sortValue);
+            cells[size_t(m_realSortCol)] = sortValue.isEmpty() ? displayText : sortValue;
         }
     } catch (...) {
     }
     try {
         if (m_hasExtraFileNameCol) {
             m_colValues.PrintCol(m_sortCol2FileSelType, sortValue, displayText);
-            m_files.SetCell(m_sortCol2, y, displayText);
+            cells[size_t(m_sortCol2)] = displayText;
         }
+    } catch (...) {
+    }
+    m_colValues.EndFile();
+    try {
+        m_files.SetRow(y, cells);
     } catch (...) {
     }
 }

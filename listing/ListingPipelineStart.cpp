@@ -284,6 +284,11 @@ void TListingPipeline::ExportAssiFirstRecord(TExportAssi *Sender, TExpFormat Exp
     setUpScan(find);
     planColumns();
     m_colValues.DirRealDepth = o.DirRealDepth;
+    if (!o.PictureExts.isEmpty())
+        m_colValues.PictureExts = o.PictureExts;
+    // A slow reader stops when the scan is cancelled.
+    const TSearchThread *thread = m_searchThread.get();
+    m_colValues.Cancelled = [thread] { return thread->Terminated(); };
 
     m_progressDlg.SetTitle(QStringLiteral("Dateien werden gesucht..."));
     m_progressDlg.MainCaption(QString());

@@ -31,8 +31,9 @@ void makeFile(const QString &path, int64_t size)
 {
     const int fd = ::open(EncodeFileName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0) << path.toStdString();
-    if (size > 0)
+    if (size > 0) {
         ASSERT_EQ(::ftruncate(fd, size), 0);
+    }
     ::close(fd);
 }
 
