@@ -9,7 +9,7 @@
 // with its rows, the sort with the numbering and the pull of every record
 // (best of the runs, warm cache), `find DIR -printf '%s\n'` and
 // `bfs DIR -printf '%s\n'`, and the peak resident memory of the process.
-#include "listing/ListingHarness.h"
+#include "tools/ListingHarness.h"
 
 #include "foundation/Dialogs.h"
 #include "listing/ListingPipeline.h"

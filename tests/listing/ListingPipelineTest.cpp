@@ -1,4 +1,4 @@
-#include "ListingHarness.h"
+#include "tools/ListingHarness.h"
 
 #include "foundation/Dialogs.h"
 #include "foundation/TavUtilCompare.h"

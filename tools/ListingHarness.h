@@ -1,7 +1,8 @@
-// Drives the listing pipeline without windows: a progress window that sets
-// the scan's start event when it shows and runs a local event loop, and an
-// export run that pulls the records the way the export dialog's run does
-// (record loop, group rows, footer, the HTML writer's code points).
+// Drives the listing pipeline without windows, for the tests and the listing
+// benchmark: a progress window that sets the scan's start event when it shows
+// and runs a local event loop, and an export run that pulls the records the
+// way the export dialog's run does (record loop, group rows, footer, the HTML
+// writer's code points).
 #pragma once
 
 #include "export/ExportAssi.h"
