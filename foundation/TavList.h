@@ -7,6 +7,8 @@
 #include "TavTypes.h"
 
 #include <QString>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -204,17 +206,34 @@ private:
 
 // ---------------------------------------------------------------- listing table
 
-// One row of the table: cells by column. An entry without a cell (a later
-// cell was set first) reads as empty text.
-using TStringTableRow = std::vector<std::optional<QString>>;
+// One row of the table: cells by column, packed into a single block. A cell
+// holds its text in Latin-1 when it can, else in UTF-16, or refers to a text
+// the table keeps once for rows that repeat it (the folder of every file).
+// An entry without a cell (a later cell was set first) reads as empty text.
+class TStringTableRow {
+public:
+    TStringTableRow(const TStringTableRow &) = delete;
+    TStringTableRow &operator=(const TStringTableRow &) = delete;
+
+    // Number of cell entries, empty ones included.
+    size_t size() const { return m_count; }
+
+private:
+    friend class TStringTable;
+    TStringTableRow() = default;
+    ~TStringTableRow() = default;
+
+    uint32_t m_count = 0;   // cell entries
+    uint32_t m_bytes = 0;   // bytes of text after the entries
+};
 
 // Two-dimensional table of texts with a typed multi-column sort. Rows are
 // created on demand; an empty row entry (a later row was set first) reads as
 // empty text everywhere.
 class TStringTable : public TObject {
 public:
-    TStringTable() = default;
-    ~TStringTable() override = default;
+    TStringTable();
+    ~TStringTable() override;
     TStringTable(const TStringTable &) = delete;
     TStringTable &operator=(const TStringTable &) = delete;
 
@@ -226,6 +245,9 @@ public:
     void Clear();
     // Raises EListError for a negative index; nothing changes then.
     void SetCell(int X, int Y, const QString &Value);
+    // SetCell of Values[i] into column i of row Y, for every text that is not
+    // null (a null text leaves its entry as it is); cheaper for whole rows.
+    void SetRow(int Y, const std::vector<QString> &Values);
     QString GetCell(int X, int Y, const QString &Default = QString()) const;
     static QString GetCell(int Col, const TStringTableRow *Line, const QString &Default = QString());
     // nullptr when the index is out of range or the row entry is empty.
@@ -265,12 +287,28 @@ public:
     QChar SEP_CSV_ALL_FIELD = u'|';
 
 private:
-    int findRow(const QString &Value, int Col, int FirstRow, bool &EndReached, bool part) const;
+    struct RowDeleter {
+        void operator()(TStringTableRow *Row) const;
+    };
+    using RowPtr = std::unique_ptr<TStringTableRow, RowDeleter>;
+    struct CellRef;
 
-    std::vector<std::unique_ptr<TStringTableRow>> m_rows;
+    int findRow(const QString &Value, int Col, int FirstRow, bool &EndReached, bool part) const;
+    // A cell as the row stores it; texts that repeat the column's last one are kept once.
+    CellRef makeCell(int Col, const QString *Value);
+    static RowPtr packRow(const std::vector<CellRef> &Cells);
+    static void unpackRow(const TStringTableRow *Row, std::vector<CellRef> &Cells);
+    // Kind, text and length of cell Col (kind Absent when there is none).
+    static uint32_t cellAt(const TStringTableRow *Row, int Col, const void *&Data, uint32_t &Len);
+
+    std::vector<RowPtr> m_rows;
     int m_colCount = 0;
     std::vector<int> m_sortColumns;
     std::vector<TContentType> m_sortContentTypes;
     bool m_sortAsc = true;
     TNullOrder m_sortNullOrder = noAuto;
+    // Texts kept once, and per column the last text set with its kept copy.
+    std::deque<QString> m_shared;
+    std::vector<QString> m_lastText;
+    std::vector<const QString *> m_lastShared;
 };

@@ -146,6 +146,20 @@ int DayOfWeek(TDateTime d)
 TDateTime DateOf(TDateTime d) { return std::trunc(d); }
 TDateTime TimeOf(TDateTime d) { return std::fabs(d - std::trunc(d)); }
 
+TDateTime IncMonth(TDateTime d, int Months)
+{
+    int year, month, day;
+    DecodeDate(d, year, month, day);
+    const int64_t total = int64_t(year) * 12 + (month - 1) + Months;
+    const int y = int(total / 12);
+    const int m = int(total % 12) + 1;
+    if (total < 12)
+        throw EConvertError(QStringLiteral("Ungültiges Argument für Datumskodierung"));
+    const TDateTime date = EncodeDate(y, m, std::min(day, DaysInAMonth(y, m)));
+    const TDateTime frac = d - std::trunc(d);
+    return date < 0 ? date - std::fabs(frac) : date + std::fabs(frac);
+}
+
 TDateTime QDateTimeToDateTime(const QDateTime &dt)
 {
     const QDateTime local = dt.toLocalTime();

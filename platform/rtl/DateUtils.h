@@ -25,6 +25,9 @@ void DecodeDateTime(TDateTime d, int &year, int &month, int &day, int &hour, int
 int DayOfWeek(TDateTime d);   // 1 = Sunday .. 7 = Saturday
 TDateTime DateOf(TDateTime d);
 TDateTime TimeOf(TDateTime d);
+// The same day and time Months later (earlier when negative); a day the
+// target month lacks becomes its last day. Raises EConvertError past year 9999.
+TDateTime IncMonth(TDateTime d, int Months);
 
 // Local wall-clock time (zone rules at that instant).
 TDateTime Now();

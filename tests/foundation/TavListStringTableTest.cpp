@@ -170,3 +170,41 @@ TEST(StringTable, SortKeepsEmptyRowEntriesAndOwnership)
     names.Sort({0}, {ctString}, true, noLast);
     EXPECT_EQ(column(names, 0), (QStringList{"bild9.jpg", "Bild10.jpg", "Bild100.jpg"}));
 }
+
+TEST(StringTable, PackedCellsKeepEveryTextThroughChangesAndSorts)
+{
+    // Latin-1, UTF-16 after an odd number of bytes, texts repeated from the
+    // row before (kept once), empty texts and entries without a cell.
+    const QString folder = QStringLiteral("/daten/Bilder/Urlaub 2024");
+    const QString wide = QStringLiteral("Ölfaß €uro");
+    TStringTable t;
+    t.SetRow(0, {folder, QStringLiteral("a"), wide, QString(), QStringLiteral("")});
+    t.SetRow(1, {folder, QStringLiteral("bc"), wide, QStringLiteral("x")});
+    t.SetCell(1, 2, QStringLiteral("€"));
+    t.SetRow(2, {folder, QString(), wide + u'!'});
+    t.SetCell(0, 1, QStringLiteral("/daten/Bilder/Urlaub 2023"));   // a kept text replaced
+    t.SetCell(3, 0, QStringLiteral("mittendrin"));                   // an empty entry filled
+    const QStringList want[] = {
+        {folder, "a", wide, "mittendrin", ""},
+        {"/daten/Bilder/Urlaub 2023", "bc", wide, "x"},
+        {folder, QStringLiteral("€"), wide + u'!'},
+    };
+    for (int y = 0; y < 3; ++y) {
+        QStringList got;
+        for (size_t x = 0; x < t.GetLine(y)->size(); ++x)
+            got << t.GetCell(int(x), y, "-");
+        EXPECT_EQ(got, want[y]) << y;
+    }
+    EXPECT_EQ(t.GetCell(4, 0, "-"), "");   // a set empty text is a cell
+
+    t.Sort({0, 2}, {ctString, ctString}, true, noFirst);
+    EXPECT_EQ(column(t, 1), (QStringList{"bc", "a", QStringLiteral("€")}));
+    t.DeleteCol(1);
+    EXPECT_EQ(column(t, 1), (QStringList{wide, wide, wide + u'!'}));
+    EXPECT_EQ(column(t, 0), (QStringList{"/daten/Bilder/Urlaub 2023", folder, folder}));
+    TStringTable copy;
+    copy.Assign(t);
+    EXPECT_EQ(column(copy, 2), (QStringList{"x", "mittendrin", ""}));
+    t.Clear();
+    EXPECT_EQ(copy.GetCell(0, 2), folder);
+}
