@@ -59,3 +59,6 @@ TDateTime OOTimeStampToDateTime(const QString &Text, TDateTime Default = 0);
 int32_t OOTimeToSeconds(const QString &Text);
 // "D:YYYYMMDDHHmmSS", missing parts defaulted; false without "D:".
 bool PdfTimeStampToDateTime(const QString &Text, TDateTime &DateTime);
+
+// Clamped into the range of a 32-bit signed integer.
+int32_t ClampInt32(int64_t v);

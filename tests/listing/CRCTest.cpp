@@ -56,13 +56,20 @@ TEST(CRC, SparseFileBeyond4GiBMatchesMd5sum)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("sparse");
+    // past 4 GiB by a block and a bit: offsets and counts must not wrap at 32 bits
+    const qint64 size = (4LL << 30) + (1 << 20) + 5;
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Anfang");
-        ASSERT_TRUE(f.resize((5LL << 30) - 3));
-        f.seek((5LL << 30) - 3);
+        ASSERT_TRUE(f.resize(size - 3));
+        f.seek(size - 3);
         f.write("End");
     }
-    EXPECT_EQ(FileChecksum(path, TChecksumKind::MD5), RunTool("md5sum", {path}).left(32));
+    // md5sum works beside us
+    QProcess md5sum;
+    md5sum.start("md5sum", {path});
+    const QString ours = FileChecksum(path, TChecksumKind::MD5);
+    ASSERT_TRUE(md5sum.waitForFinished(-1));
+    EXPECT_EQ(ours, QString::fromLatin1(md5sum.readAllStandardOutput().left(32)));
 }
