@@ -8,6 +8,7 @@
 #include <QString>
 
 class QFileDialog;
+class QFontMetrics;
 
 inline constexpr QChar PathDelim = u'/';
 
@@ -85,3 +86,6 @@ void FileAppend(const QString &FileName, const QString &Line);
 QString GetImgFilesFilter();
 QString FileFilterGetAllFilter(const QString &Filter);
 QString DeleteDuplicateExtensions(const QString &Extensions);
+// Shortens a path to MaxLen pixels by replacing its leading folders with "…"
+// ("/…/d/x.txt", then "…/x.txt", then the name); texts without "/" stay as they are.
+QString MinimizeName(const QString &FileName, const QFontMetrics &Metrics, int MaxLen);
