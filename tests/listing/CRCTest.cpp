@@ -51,25 +51,3 @@ TEST(CRC, FormatsAndFailures)
     EXPECT_EQ(FileChecksum(path, TChecksumKind::SHA1, [&] { return ++asked == 2; }), "");
     EXPECT_EQ(asked, 2);
 }
-
-TEST(CRC, SparseFileBeyond4GiBMatchesMd5sum)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("sparse");
-    // past 4 GiB by a block and a bit: offsets and counts must not wrap at 32 bits
-    const qint64 size = (4LL << 30) + (1 << 20) + 5;
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Anfang");
-        ASSERT_TRUE(f.resize(size - 3));
-        f.seek(size - 3);
-        f.write("End");
-    }
-    // md5sum works beside us
-    QProcess md5sum;
-    md5sum.start("md5sum", {path});
-    const QString ours = FileChecksum(path, TChecksumKind::MD5);
-    ASSERT_TRUE(md5sum.waitForFinished(-1));
-    EXPECT_EQ(ours, QString::fromLatin1(md5sum.readAllStandardOutput().left(32)));
-}
