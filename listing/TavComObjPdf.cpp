@@ -1,123 +1,79 @@
-// PDF document information and page sizes through qpdf. Its own unit: the
-// qpdf headers are compiled as C++17 where the compiler needs it.
+// PDF document information and page sizes.
 #include "TavComObj.h"
 
+#include "PdfFacts.h"
 #include "foundation/TavUtilConvert.h"
 #include "foundation/TavUtilText.h"
 
+#include <cmath>
 #include <memory>
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 
 namespace {
 
-QString PdfText(QPDFObjectHandle Info, const char *Name, bool &Found)
+// The value of an information entry, its name compared without regard to case.
+bool InfoText(const TPdfFacts &Facts, const char *Name, QString &Value)
 {
-    Found = false;
-    for (const std::string &key : Info.getKeys()) {
-        // "/Title": names compare without regard to case
-        if (QString::fromStdString(key).mid(1).compare(QLatin1String(Name), Qt::CaseInsensitive) != 0)
-            continue;
-        QPDFObjectHandle v = Info.getKey(key);
-        if (!v.isString())
-            return {};
-        Found = true;
-        return QString::fromStdString(v.getUTF8Value());
-    }
-    return {};
+    for (const auto &[key, value] : Facts.Info)
+        if (QString::fromStdString(key).compare(QLatin1String(Name), Qt::CaseInsensitive) == 0) {
+            Value = QString::fromStdString(value);
+            return true;
+        }
+    return false;
 }
 
-double PdfNumber(QPDFObjectHandle o)
+QString PageSizes(const TPdfFacts &Facts)
 {
-    double d = 0;
-    return o.getValueAsNumber(d) ? d : 0;
-}
-
-// Page count; the distinct sizes of the first ten pages into Sizes.
-int ReadPageSizes(QPDF &Pdf, QString &Sizes)
-{
-    Sizes.clear();
-    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(Pdf).getAllPages();
     TStringList list;
-    for (size_t i = 0; i < pages.size() && i < 10; ++i) {
-        QPDFObjectHandle box = pages[i].getAttribute("/MediaBox", false);
-        if (!box.isArray() || box.getArrayNItems() != 4)
+    for (const TPdfPageBox &p : Facts.Pages) {
+        if (!p.HasBox || !(p.Width < 1e9) || !(p.Height < 1e9))
             continue;
-        const double w = std::abs(PdfNumber(box.getArrayItem(2)) - PdfNumber(box.getArrayItem(0)));
-        const double h = std::abs(PdfNumber(box.getArrayItem(3)) - PdfNumber(box.getArrayItem(1)));
-        if (!(w < 1e9) || !(h < 1e9))
-            continue;
-        int rotate = 0;
-        QPDFObjectHandle r = pages[i].getAttribute("/Rotate", false);
-        if (r.isInteger())
-            rotate = int(((r.getIntValue() % 360) + 360) % 360);
-        int wmm = PointToMM(int(TavRound(w)));
-        int hmm = PointToMM(int(TavRound(h)));
+        int w = PointToMM(int(TavRound(p.Width)));
+        int h = PointToMM(int(TavRound(p.Height)));
+        const long long rotate = ((p.Rotate % 360) + 360) % 360;
         if (rotate == 90 || rotate == 270)
-            std::swap(wmm, hmm);
-        SL_AddUnique(&list, QStringLiteral("%1 x %2").arg(wmm).arg(hmm));
+            std::swap(w, h);
+        SL_AddUnique(&list, QStringLiteral("%1 x %2").arg(w).arg(h));
     }
-    Sizes = SL_Implode(&list, QStringLiteral(", "));
-    return ClampInt32(int64_t(pages.size()));
-}
-
-bool ReadPDF(const TReaderInput &Input, TOfficeDocInfo &Info)
-{
-    ClearOfficeDocInfo(Info);
-    bool result = false;
-    try {
-        // qpdf reads objects lazily: the stream outlives the document
-        std::unique_ptr<FILE, int (*)(FILE *)> file(nullptr, &std::fclose);
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        if (Input.IsFile()) {
-            file.reset(Input.DupFile());
-            if (!file)
-                return false;
-            pdf.processFile("document", file.get(), false, "");
-        } else {
-            pdf.processMemoryFile("document", Input.Bytes().constData(), size_t(Input.Bytes().size()), "");
-        }
-        QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
-        if (info.isDictionary()) {
-            bool found = false;
-            QString s = PdfText(info, "Title", found);
-            if (found)
-                Info.Title = s;
-            if (s = PdfText(info, "Author", found); found)
-                Info.Author = s;
-            if (s = PdfText(info, "Subject", found); found)
-                Info.Subject = s;
-            if (s = PdfText(info, "Keywords", found); found)
-                Info.Keywords = s.replace(QLatin1String("<br>"), QLatin1String("\r\n"));
-            if (s = PdfText(info, "Creator", found); found)
-                Info.CreatingApplication = s;
-            if (s = PdfText(info, "Producer", found); found)
-                Info.LastSavedBy = s;
-            TDateTime d = 0;
-            if (s = PdfText(info, "CreationDate", found); found && PdfTimeStampToDateTime(s, d))
-                Info.Created = d;
-            if (s = PdfText(info, "ModDate", found); found && PdfTimeStampToDateTime(s, d))
-                Info.LastSaved = d;
-        }
-        result = true;
-        Info.PageCount = ReadPageSizes(pdf, Info.PageSizes);
-    } catch (...) {
-        // a damaged page tree keeps what was read; an unreadable file answers false
-        if (!result)
-            ClearOfficeDocInfo(Info);
-    }
-    return result;
+    return SL_Implode(&list, QStringLiteral(", "));
 }
 
 } // namespace
 
 bool GetPDFDocInfo(const TReaderInput &Input, TOfficeDocInfo &Info)
 {
+    ClearOfficeDocInfo(Info);
+    TPdfFacts facts;
     try {
-        return ReadPDF(Input, Info);
+        bool ok = false;
+        if (Input.IsFile()) {
+            std::unique_ptr<FILE, int (*)(FILE *)> file(Input.DupFile(), &std::fclose);
+            ok = file && ReadPdfFacts(file.get(), nullptr, 0, facts);
+        } else {
+            ok = ReadPdfFacts(nullptr, Input.Bytes().constData(), size_t(Input.Bytes().size()), facts);
+        }
+        if (!ok)
+            return false;
+        QString s;
+        if (InfoText(facts, "Title", s))
+            Info.Title = s;
+        if (InfoText(facts, "Author", s))
+            Info.Author = s;
+        if (InfoText(facts, "Subject", s))
+            Info.Subject = s;
+        if (InfoText(facts, "Keywords", s))
+            Info.Keywords = s.replace(QLatin1String("<br>"), QLatin1String("\r\n"));
+        if (InfoText(facts, "Creator", s))
+            Info.CreatingApplication = s;
+        if (InfoText(facts, "Producer", s))
+            Info.LastSavedBy = s;
+        TDateTime d = 0;
+        if (InfoText(facts, "CreationDate", s) && PdfTimeStampToDateTime(s, d))
+            Info.Created = d;
+        if (InfoText(facts, "ModDate", s) && PdfTimeStampToDateTime(s, d))
+            Info.LastSaved = d;
+        Info.PageCount = ClampInt32(facts.PageCount);
+        Info.PageSizes = PageSizes(facts);
+        return true;
     } catch (...) {
         ClearOfficeDocInfo(Info);
         return false;
