@@ -1,13 +1,22 @@
 #include "TavMsgDlg.h"
 
+namespace {
 
-int TavMessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, const QStringList &Lines)
+TMessageRequest requestFor(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)
 {
     TMessageRequest r;
     r.Text = Msg;
     r.Type = DlgType;
     r.Buttons = Buttons;
     r.HelpCtx = HelpCtx;
+    return r;
+}
+
+} // namespace
+
+int TavMessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, const QStringList &Lines)
+{
+    TMessageRequest r = requestFor(Msg, DlgType, Buttons, HelpCtx);
     r.ShowLines = true;
     r.Lines = Lines;
     return ShowMessageRequest(r);
@@ -24,11 +33,7 @@ int TavMessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Button
 int TavMessageDlgCb(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
                     const QString &CheckboxCaption, bool &Checked)
 {
-    TMessageRequest r;
-    r.Text = Msg;
-    r.Type = DlgType;
-    r.Buttons = Buttons;
-    r.HelpCtx = HelpCtx;
+    TMessageRequest r = requestFor(Msg, DlgType, Buttons, HelpCtx);
     r.CheckBoxCaption = CheckboxCaption;
     r.Checked = Checked;
     const int result = ShowMessageRequest(r);
