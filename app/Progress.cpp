@@ -1,9 +1,9 @@
 #include "Progress.h"
 
 #include "foundation/Dialogs.h"
-#include "foundation/TavUtilControls.h"
+#include "foundation/ui/TavUtilControls.h"
 #include "foundation/TavUtilConvert.h"
-#include "foundation/TavUtilImage.h"
+#include "foundation/ui/TavUtilImageUi.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -415,26 +414,6 @@ bool UniqueFileNameMultiMsg(int &MsgRes, QString &FileName, const QString &Separ
     default:
         return false;
     }
-}
-
-void OpenDlgInit(QFileDialog &OpenDlg, const QString &FileName)
-{
-    const QFileInfo fi(FileName);
-    if (!FileName.isEmpty() && fi.exists() && !fi.isDir()) {
-        OpenDlg.setDirectory(fi.absolutePath());
-        OpenDlg.selectFile(fi.fileName());
-        return;
-    }
-    OpenDlg.selectFile(QString());
-    if (FileName.isEmpty())
-        return;
-    if (fi.isDir()) {
-        OpenDlg.setDirectory(FileName);
-        return;
-    }
-    const QString parent = DelLastDirOrFile(FileName);
-    if (!parent.isEmpty() && QFileInfo(parent).isDir())
-        OpenDlg.setDirectory(parent);
 }
 
 QString GetLongFilename(const QString &ShortName)

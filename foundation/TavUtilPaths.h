@@ -7,7 +7,6 @@
 
 #include <QString>
 
-class QFileDialog;
 class QFontMetrics;
 
 inline constexpr QChar PathDelim = u'/';
@@ -78,7 +77,6 @@ bool ForceDirectoriesMsgAndValidFile(const QString &NewDirAndFile, const QString
                                      const QString &MsgUserNoCreate, bool Confirm);
 // MsgRes carries the answer through a series of files; start with -1.
 bool UniqueFileNameMultiMsg(int &MsgRes, QString &FileName, const QString &Separator = QStringLiteral("_"));
-void OpenDlgInit(QFileDialog &OpenDlg, const QString &FileName);
 QString GetLongFilename(const QString &ShortName);
 QString GetNiceFileName(const QString &FileName);
 // Appends Line and CR LF in Windows-1252; raises EInOutError naming the file.

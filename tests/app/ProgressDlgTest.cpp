@@ -1,4 +1,5 @@
 #include "app/ProgressDlg.h"
+#include "foundation/ui/DialogsUi.h"
 #include "platform/os/Thread.h"
 
 #include <QAbstractButton>
@@ -98,6 +99,7 @@ TEST(ProgressDlg, StartGateOpensWhenTheWindowShows)
 
 TEST(ProgressDlg, CancelQuestion)
 {
+    InstallWidgetDialogs();  // the program's boxes, as at its start
     struct Case {
         const char *name;
         bool closeDuringQuestion;
@@ -143,6 +145,7 @@ TEST(ProgressDlg, CancelQuestion)
 
 TEST(ProgressDlg, EscapeAsksLikeTheButton)
 {
+    InstallWidgetDialogs();  // the program's boxes, as at its start
     TProgressDlg dlg;
     int cancels = 0;
     dlg.OnCancel = [&](TScanProgress *) { ++cancels; };

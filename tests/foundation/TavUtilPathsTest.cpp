@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 #include <vector>
@@ -315,30 +314,6 @@ TEST(Paths, FiltersAndExtensions)
     const QString img = GetImgFilesFilter();
     EXPECT_TRUE(img.contains("*.png"));
     EXPECT_TRUE(img.contains("*.jpg"));
-}
-
-TEST(Paths, OpenDialogPreparation)
-{
-    QTemporaryDir tmp;
-    touch(tmp.filePath("a.txt"));
-    QDir(tmp.path()).mkdir("sub");
-    {
-        QFileDialog dlg;
-        OpenDlgInit(dlg, tmp.filePath("a.txt"));
-        EXPECT_EQ(dlg.directory().absolutePath(), tmp.path());
-        ASSERT_EQ(dlg.selectedFiles().size(), 1);
-        EXPECT_EQ(dlg.selectedFiles()[0], tmp.filePath("a.txt"));
-    }
-    {
-        QFileDialog dlg;
-        OpenDlgInit(dlg, tmp.filePath("sub"));
-        EXPECT_EQ(dlg.directory().absolutePath(), tmp.filePath("sub"));
-    }
-    {
-        QFileDialog dlg;
-        OpenDlgInit(dlg, tmp.filePath("sub/new.txt"));
-        EXPECT_EQ(dlg.directory().absolutePath(), tmp.filePath("sub"));
-    }
 }
 
 TEST(Paths, MinimizeNameDropsLeadingFolders)
