@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -675,11 +676,18 @@ TEST(ListingPipeline, CancelEndsTheRunQuicklyAndANewRunWorks)
 {
     QTemporaryDir tmp;
     const QString T = tmp.path();
+    // 200,000 empty files, made with plain calls: the test must stay quick.
+    const QByteArray base = EncodeFileName(T);
+    char path[4096];
     for (int d = 0; d < 100; ++d) {
-        const QString dir = QStringLiteral("%1/d%2").arg(T).arg(d, 3, 10, QChar(u'0'));
-        makeDir(dir);
-        for (int i = 0; i < 2000; ++i)
-            makeFile(QStringLiteral("%1/f%2").arg(dir).arg(i), 0);
+        std::snprintf(path, sizeof path, "%s/d%03d", base.constData(), d);
+        ASSERT_EQ(::mkdir(path, 0755), 0);
+        for (int i = 0; i < 2000; ++i) {
+            std::snprintf(path, sizeof path, "%s/d%03d/f%d", base.constData(), d, i);
+            const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
     }
     THost host;
     TBoxes boxes;
