@@ -6,6 +6,7 @@
 #include "listing/ListingPipeline.h"
 #include "platform/rtl/FileNames.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
@@ -674,7 +675,10 @@ TEST(ListingPipeline, OddEntriesLeaveTheOtherCellsFilled)
 
 TEST(ListingPipeline, CancelEndsTheRunQuicklyAndANewRunWorks)
 {
-    QTemporaryDir tmp;
+    // In memory where there is such a folder: making and removing 200,000
+    // files on a busy disk would take longer than the test may.
+    QTemporaryDir tmp(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/catalox-cancel-XXXXXX")
+                                                                : QDir::tempPath() + "/catalox-cancel-XXXXXX");
     const QString T = tmp.path();
     // 200,000 empty files, made with plain calls: the test must stay quick.
     const QByteArray base = EncodeFileName(T);
