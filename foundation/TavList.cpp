@@ -240,31 +240,37 @@ void TStringTable::Clear()
     m_lastShared.clear();
 }
 
+void TStringTable::unpackForChange(int Y, std::vector<CellRef> &Cells)
+{
+    if (Y < 0)
+        listIndexError(Y);
+    if (Y >= Count())
+        m_rows.resize(size_t(Y) + 1);
+    unpackRow(m_rows[Y].get(), Cells);
+}
+
+void TStringTable::storeRow(int Y, const std::vector<CellRef> &Cells)
+{
+    m_rows[Y] = packRow(Cells);
+    m_colCount = std::max(m_colCount, int(Cells.size()));
+}
+
 void TStringTable::SetCell(int X, int Y, const QString &Value)
 {
     if (X < 0)
         listIndexError(X);
-    if (Y < 0)
-        listIndexError(Y);
-    if (Y >= Count())
-        m_rows.resize(size_t(Y) + 1);
     std::vector<CellRef> cells;
-    unpackRow(m_rows[Y].get(), cells);
+    unpackForChange(Y, cells);
     if (X >= int(cells.size()))
         cells.resize(size_t(X) + 1);
     cells[X] = makeCell(X, &Value);
-    m_rows[Y] = packRow(cells);
-    m_colCount = std::max(m_colCount, int(cells.size()));
+    storeRow(Y, cells);
 }
 
 void TStringTable::SetRow(int Y, const std::vector<QString> &Values)
 {
-    if (Y < 0)
-        listIndexError(Y);
-    if (Y >= Count())
-        m_rows.resize(size_t(Y) + 1);
     std::vector<CellRef> cells;
-    unpackRow(m_rows[Y].get(), cells);
+    unpackForChange(Y, cells);
     for (size_t x = 0; x < Values.size(); ++x) {
         if (Values[x].isNull())
             continue;
@@ -272,10 +278,8 @@ void TStringTable::SetRow(int Y, const std::vector<QString> &Values)
             cells.resize(x + 1);
         cells[x] = makeCell(int(x), &Values[x]);
     }
-    if (cells.empty() && m_rows[Y])
-        return;
-    m_rows[Y] = packRow(cells);
-    m_colCount = std::max(m_colCount, int(cells.size()));
+    if (!cells.empty() || !m_rows[Y])
+        storeRow(Y, cells);
 }
 
 QString TStringTable::GetCell(int X, int Y, const QString &Default) const

@@ -298,6 +298,9 @@ private:
     CellRef makeCell(int Col, const QString *Value);
     static RowPtr packRow(const std::vector<CellRef> &Cells);
     static void unpackRow(const TStringTableRow *Row, std::vector<CellRef> &Cells);
+    // The cells of row Y, which is created when missing (a negative Y raises).
+    void unpackForChange(int Y, std::vector<CellRef> &Cells);
+    void storeRow(int Y, const std::vector<CellRef> &Cells);
     // Kind, text and length of cell Col (kind Absent when there is none).
     static uint32_t cellAt(const TStringTableRow *Row, int Col, const void *&Data, uint32_t &Len);
 

@@ -228,6 +228,11 @@ QString FileGetAttrStr(const QString &FileName)
     EntryInfo info;
     if (!examine(FileName, info))
         return {};
+    return FileAttrToStr(info.attr);
+}
+
+QString FileAttrToStr(uint32_t Attr)
+{
     static const struct {
         uint32_t bit;
         const char *letter;
@@ -238,7 +243,7 @@ QString FileGetAttrStr(const QString &FileName)
     };
     QString s;
     for (const auto &l : kLetters)
-        if (info.attr & l.bit)
+        if (Attr & l.bit)
             s += QLatin1String(l.letter);
     return s;
 }

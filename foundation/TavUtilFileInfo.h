@@ -42,6 +42,8 @@ QMimeType GetFileMimeType(const QString &FileName);
 // "A", "H", "R", "S", "C", "E", "T", "O", "Rp", "Sf" for the attributes
 // present, in this order; empty when the file cannot be examined.
 QString FileGetAttrStr(const QString &FileName);
+// The same letters for attribute bits a folder listing already gave.
+QString FileAttrToStr(uint32_t Attr);
 // Size of the first entry matching the path (wildcards "*" and "?" allowed
 // in the name); a folder counts 0; -1 when nothing matches.
 int64_t GetFileSize64(const QString &FilePath);

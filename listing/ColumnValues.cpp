@@ -356,7 +356,8 @@ void TFileColValues::PrintCol(TFileSelType Kind, QString &SortValue, QString &Di
         date(m_rec.LastAccessTime);
         break;
     case fstFileAttrib:
-        DisplayText = FileGetAttrStr(m_fullPath);
+        // The bits the scan read with the entry: no second look at the file.
+        DisplayText = FileAttrToStr(uint32_t(m_rec.Attr));
         break;
     case fstFileIcon:
         // The icon's name in the desktop's icon theme; drawn on the main thread.

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TFakeProgress : public TScanProgress {
@@ -32,8 +33,11 @@ public:
         QEventLoop loop;
         m_loop = &loop;
         m_closeAsked = false;
-        if (!m_eventName.isEmpty())
-            TEvent(m_eventName).SetEvent();
+        // Like the program's window, the event stays open once set.
+        if (!m_eventName.isEmpty()) {
+            m_event = std::make_unique<TEvent>(m_eventName);
+            m_event->SetEvent();
+        }
         if (OnShown)
             OnShown(*this);
         if (!m_closeAsked)
@@ -65,6 +69,7 @@ private:
     QString m_eventName;
     QEventLoop *m_loop = nullptr;
     bool m_closeAsked = false;
+    std::unique_ptr<TEvent> m_event;
 };
 
 // One written record: a group row's cells or a data row's values.

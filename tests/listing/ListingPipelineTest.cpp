@@ -6,6 +6,7 @@
 #include "listing/ListingPipeline.h"
 #include "platform/rtl/FileNames.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -673,13 +675,23 @@ TEST(ListingPipeline, OddEntriesLeaveTheOtherCellsFilled)
 
 TEST(ListingPipeline, CancelEndsTheRunQuicklyAndANewRunWorks)
 {
-    QTemporaryDir tmp;
+    // In memory where there is such a folder: making and removing 200,000
+    // files on a busy disk would take longer than the test may.
+    QTemporaryDir tmp(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/catalox-cancel-XXXXXX")
+                                                                : QDir::tempPath() + "/catalox-cancel-XXXXXX");
     const QString T = tmp.path();
+    // 200,000 empty files, made with plain calls: the test must stay quick.
+    const QByteArray base = EncodeFileName(T);
+    char path[4096];
     for (int d = 0; d < 100; ++d) {
-        const QString dir = QStringLiteral("%1/d%2").arg(T).arg(d, 3, 10, QChar(u'0'));
-        makeDir(dir);
-        for (int i = 0; i < 2000; ++i)
-            makeFile(QStringLiteral("%1/f%2").arg(dir).arg(i), 0);
+        std::snprintf(path, sizeof path, "%s/d%03d", base.constData(), d);
+        ASSERT_EQ(::mkdir(path, 0755), 0);
+        for (int i = 0; i < 2000; ++i) {
+            std::snprintf(path, sizeof path, "%s/d%03d/f%d", base.constData(), d, i);
+            const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
     }
     THost host;
     TBoxes boxes;
