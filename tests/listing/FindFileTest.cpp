@@ -817,13 +817,19 @@ TEST(FindFile, UnreadableFolderHasItsReadState)
 TEST(FindFile, HugeFolderReportsEarlyAndCancelsAtOnce)
 {
     QTemporaryDir tmp;
+    tmp.setAutoRemove(false);   // rm is much quicker with 200,000 files
+    struct Remove {
+        QString path;
+        ~Remove() { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), path}); }
+    } remove{tmp.path()};
     const QByteArray base = EncodeFileName(tmp.path()) + '/';
     constexpr int kFiles = 200000;
+    const int dir = ::open(base.constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
     for (int i = 0; i < kFiles; ++i) {
-        const int fd = ::open((base + "f" + QByteArray::number(i)).constData(), O_WRONLY | O_CREAT, 0644);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
+        ASSERT_EQ(::mknodat(dir, ("f" + QByteArray::number(i)).constData(), S_IFREG | 0644, 0), 0);
     }
+    ::close(dir);
     writeFile(tmp.path() + "/zz-last", 1);
 
     // Cancel once the walk is in the folder (while the names are read and
