@@ -170,7 +170,7 @@ bool TFileLoaderSaver::IsReadOnlyFile(const QString &FileName)
     if (::statx(AT_FDCWD, path.constData(), 0, STATX_BASIC_STATS, &st) != 0)
         return false;
     TSearchRec rec;
-    FillSearchRec(rec, st, S_ISDIR(st.stx_mode), int64_t(st.stx_size));
+    FillSearchRec(rec, st, S_ISDIR(st.stx_mode));
     return (rec.Attr & faReadOnly) != 0;
 }
 

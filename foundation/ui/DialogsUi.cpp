@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -74,6 +73,7 @@ bool showFileDialog(const TFileDialogRequest &r, QString &chosen)
 }
 
 }  // namespace
+
 std::vector<TMessageButtonSpec> MessageButtonsFor(TMsgDlgButtons Buttons)
 {
     std::vector<TMessageButtonSpec> result;

@@ -10,8 +10,8 @@
 
 // Makes MessageDlg show a modal box with German buttons (with a list of lines
 // or a check box when the request asks for one) and ExecuteFileDialog a
-// QFileDialog. The program calls it once at start; a handler set by tests
-// still comes first.
+// QFileDialog. The program calls it once at
+// start; a handler set by tests still comes first.
 void InstallWidgetDialogs();
 
 // A button of the boxes: its German caption, its role and the modal result it gives.
