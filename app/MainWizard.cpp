@@ -4,14 +4,7 @@
 #include "TavButton.h"
 #include "TavColorTabs.h"
 #include "foundation/Dialogs.h"
-#if __has_include("foundation/TavMsgDlg.h")
 #include "foundation/TavMsgDlg.h"
-#else
-static int TavMessageDlgCb(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, const QString &, bool &)
-{
-    return MessageDlg(Msg, DlgType, Buttons, HelpCtx);
-}
-#endif
 #include "foundation/ui/TavUtilControls.h"
 #include "foundation/ui/TavUtilImageUi.h"
 #include "listing/ListingPipeline.h"
