@@ -293,7 +293,10 @@ void TMainDlg::formCreate()
     FixSysGuiFont(this);
     // Settings locations and the program ini.
     Paths->SubDirDocSettings = AppInfo->SubDirDocSettings();
-    Paths->LoadFromReg(AppInfo->RegMainKey(), true);
+    // The user's application-data folder, as the program ships.
+    Paths->UseAppDataDir = true;
+    Paths->DirTypeLocal = Paths->DirTypeGlobal = Paths->DirTypeGlobalNew = sdSettingsCurrentUser;
+    Paths->LoadFromReg(AppInfo->RegMainKey(), AppInfo->IsPortableVer);
     WndStateSaver->IniName = Paths->IniName();
     WndStateSaver->IniFormat = Paths->IniFormat;
     Pipeline->IniFileName = Paths->IniName();

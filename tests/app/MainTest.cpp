@@ -12,14 +12,17 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -53,6 +56,7 @@ TEST(MainDlg, WizardWalksThePagesWithTheirButtonCaptions)
     QTemporaryDir tree;
     QDir().mkpath(tree.filePath("x;y"));
     Params params{{QStringLiteral("Dir=%1").arg(tree.path())}};
+    QCoreApplication::setApplicationName("Catalox");
     TMainDlg dlg;
     dlg.SetTitle();
     dlg.show();
@@ -178,6 +182,7 @@ TEST(MainDlg, LayoutChoicesEnableTheirControls)
         {dlg.eTreeDirSymbol, dlg.btnTreeDirSymbol, " ┣"},
         {dlg.eTreeDirLastSymbol, dlg.btnTreeDirLastSymbol, " ┗"},
     };
+    dlg.rbTree->click();
     for (const auto &s : symbols) {
         s.edit->setText("x");
         s.button->click();
@@ -227,14 +232,15 @@ TEST(MainDlg, StartOnTheLastPageListsTheFolderAsCsv)
     py.start("python3", {"-c",
                          "import csv,sys\n"
                          "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline=''),delimiter=';'))\n"
-                         "print(len(rows)-1)\n"
-                         "print(sorted(r[0] for r in rows[1:] if r and r[0]))\n",
+                         "names=sorted(r[1] for r in rows[1:] if len(r)>2 and r[1])\n"
+                         "print(len(names))\n"
+                         "print(names)\n",
                          csv});
     ASSERT_TRUE(py.waitForFinished(60000));
     const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
     ASSERT_GE(lines.size(), 2) << py.readAllStandardError().toStdString();
-    // A header and at least one row per file.
-    EXPECT_GE(lines[0].toInt(), 3);
+    // One file row per file, group rows between.
+    EXPECT_EQ(lines[0].toInt(), 3);
     EXPECT_TRUE(lines[1].contains("a.txt"));
     EXPECT_TRUE(lines[1].contains("b.txt"));
     EXPECT_TRUE(lines[1].contains("c.dat"));
