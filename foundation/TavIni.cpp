@@ -4,6 +4,7 @@
 #include "TavUtilConvert.h"
 
 #include "Dialogs.h"
+#include "Registry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,8 +67,8 @@ void TTavIni::ensureBackend()
         throw EIniFileException(
             QStringLiteral("Das Ablageformat \"XML\" wird nicht unterstützt: %1").arg(FileName()));
     case sifRegistry:
-        throw EIniFileException(
-            QStringLiteral("Das Ablageformat \"Registry\" wird nicht unterstützt: %1").arg(FileName()));
+        m_reg = std::make_unique<TRegistryIniFile>(FileName());
+        break;
     }
     m_initDone = true;
 }
@@ -75,17 +76,38 @@ void TTavIni::ensureBackend()
 TTavMemIniFile &TTavIni::backend()
 {
     ensureBackend();
+    if (!m_ini)
+        throw EIniFileException(QStringLiteral("TODO TTavIni: Ini-Text eines Registry-Schlüssels"));
     return *m_ini;
+}
+
+TCustomIniFile &TTavIni::store()
+{
+    ensureBackend();
+    if (m_reg)
+        return *m_reg;
+    return *m_ini;
+}
+
+void TTavIni::AddSection(const QString &section)
+{
+    if (store().SectionExists(section))
+        return;
+    if (m_reg)
+        m_reg->RegIniFile().CreateKey(section);
+    else
+        m_ini->AddSection(section);
+    m_changed = true;
 }
 
 QString TTavIni::ReadString(const QString &section, const QString &ident, const QString &def)
 {
-    return backend().ReadString(section, ident, def);
+    return store().ReadString(section, ident, def);
 }
 
 void TTavIni::WriteString(const QString &section, const QString &ident, const QString &value)
 {
-    backend().WriteString(section, ident, value);
+    store().WriteString(section, ident, value);
     m_changed = true;
 }
 
@@ -141,18 +163,18 @@ void TTavIni::WriteFloat(const QString &section, const QString &ident, double va
 
 void TTavIni::ReadSection(const QString &section, TStringList &strings)
 {
-    backend().ReadSection(section, strings);
+    store().ReadSection(section, strings);
 }
 
 void TTavIni::ReadSections(TStringList &strings)
 {
-    backend().ReadSections(strings);
+    store().ReadSections(strings);
 }
 
 void TTavIni::ReadSections(const QString &section, TStringList &strings)
 {
     TStringList all;
-    backend().ReadSections(all);
+    store().ReadSections(all);
     strings.Clear();
     const QString prefix = section.endsWith(u'\\') || section.isEmpty() ? section : section + u'\\';
     for (int i = 0; i < all.Count(); ++i) {
@@ -164,33 +186,33 @@ void TTavIni::ReadSections(const QString &section, TStringList &strings)
 
 void TTavIni::ReadSectionValues(const QString &section, TStringList &strings)
 {
-    backend().ReadSectionValues(section, strings);
+    store().ReadSectionValues(section, strings);
 }
 
 void TTavIni::EraseSection(const QString &section)
 {
     // A section without lines stays (it counts as missing anyway).
     if (SectionExists(section))
-        backend().EraseSection(section);
+        store().EraseSection(section);
     m_changed = true;
 }
 
 void TTavIni::DeleteKey(const QString &section, const QString &ident)
 {
-    backend().DeleteKey(section, ident);
+    store().DeleteKey(section, ident);
     m_changed = true;
 }
 
 bool TTavIni::SectionExists(const QString &section)
 {
-    return backend().SectionExists(section);
+    return store().SectionExists(section);
 }
 
 bool TTavIni::ValueExists(const QString &section, const QString &ident)
 {
     if (ident.isEmpty())
         return false;
-    return backend().ValueExists(section, ident);
+    return store().ValueExists(section, ident);
 }
 
 void TTavIni::Commit()
@@ -198,7 +220,7 @@ void TTavIni::Commit()
     ensureBackend();
     if (!m_changed || FileName().isEmpty())
         return;
-    m_ini->UpdateFile();
+    store().UpdateFile();
     m_changed = false;
 }
 
@@ -207,7 +229,7 @@ void TTavIni::UpdateFile()
     if (FileName().isEmpty() || !QFileInfo(FileName()).absoluteDir().exists())
         return;
     try {
-        backend().UpdateFile();
+        store().UpdateFile();
         m_changed = false;
     } catch (const Exception &e) {
         MessageDlg(QStringLiteral("Fehler beim Speichern der Konfigurationdatei:\r\n") + e.Message(), mtError, MsgBtn(mbOK));
@@ -216,6 +238,10 @@ void TTavIni::UpdateFile()
 
 void TTavIni::SaveToStream(QIODevice &stream)
 {
+    if (ensureBackend(), m_reg) {
+        MessageDlg(QStringLiteral("TODO TTavIni.SaveToStream"), mtInformation, MsgBtn(mbOK));
+        return;
+    }
     const QByteArray data = backend().ToBytes(TIniEncoding::Ansi);
     if (stream.write(data) != data.size())
         throw EInOutError(stream.errorString());
@@ -223,11 +249,19 @@ void TTavIni::SaveToStream(QIODevice &stream)
 
 void TTavIni::LoadFromStream(QIODevice &stream)
 {
+    if (ensureBackend(), m_reg) {
+        MessageDlg(QStringLiteral("TODO TTavIni.LoadFromStream"), mtError, MsgBtn(mbOK));
+        return;
+    }
     backend().LoadFromBytes(stream.readAll());
 }
 
 void TTavIni::SetStrings(const TStringList &strings)
 {
+    if (ensureBackend(), m_reg) {
+        MessageDlg(QStringLiteral("TODO TTavIni.SetStrings"), mtInformation, MsgBtn(mbOK));
+        return;
+    }
     backend().SetStrings(strings);
 }
 

@@ -6,11 +6,13 @@
 #include <QIODevice>
 #include <memory>
 
+class TRegistryIniFile;
+
 enum TTavIniFormat {
     sifUnicode,   // ini text, UTF-16LE with byte-order mark
     sifXML,       // an XML document (not available)
     sifANSI,      // ini text in Windows-1252
-    sifRegistry   // a registry key (not available yet)
+    sifRegistry   // a registry key of the current user (Registry.h), the file name being its path
 };
 
 // Opened on a file, used and freed within one operation. Freeing a store that
@@ -20,7 +22,7 @@ class TTavIni : public TCustomIniFile {
 public:
     // sifUnicode; the back-end opens on first use.
     explicit TTavIni(const QString &fileName);
-    // The back-end opens at once; sifXML and sifRegistry raise EIniFileException.
+    // The back-end opens at once; sifXML raises EIniFileException.
     TTavIni(const QString &fileName, TTavIniFormat format);
     ~TTavIni() override;
 
@@ -73,11 +75,17 @@ public:
     void SetStrings(const TStringList &strings);
     void SetStrings(const QString &text);
 
+    // Adds an empty section (a registry key without values).
+    void AddSection(const QString &section);
+
 private:
     TTavMemIniFile &backend();
+    // The back-end of the primitive operations: the memory store or the registry key.
+    TCustomIniFile &store();
     void ensureBackend();
 
     std::unique_ptr<TTavMemIniFile> m_ini;
+    std::unique_ptr<TRegistryIniFile> m_reg;
     TTavIniFormat m_format = sifUnicode;
     bool m_initDone = false;
     bool m_saveAtFree = true;

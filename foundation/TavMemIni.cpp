@@ -248,6 +248,16 @@ bool TTavMemIniFile::SectionExists(const QString &section)
     return s && !s->lines.isEmpty();
 }
 
+void TTavMemIniFile::AddSection(const QString &section)
+{
+    findOrAddSection(section);
+}
+
+bool TTavMemIniFile::HasSection(const QString &section) const
+{
+    return findSection(section) != nullptr;
+}
+
 bool TTavMemIniFile::ValueExists(const QString &section, const QString &ident)
 {
     const Section *s = findSection(section);

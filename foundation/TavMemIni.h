@@ -40,6 +40,10 @@ public:
     void UpdateFile() override;
 
     bool SectionExists(const QString &section) override;  // holds at least one line
+    // Adds an empty section unless one of that name exists.
+    void AddSection(const QString &section);
+    // The section exists, with or without lines.
+    bool HasSection(const QString &section) const;
     bool ValueExists(const QString &section, const QString &ident) override;
 
     void Clear();

@@ -263,8 +263,7 @@ TEST(TavIni, AnsiFormatWritesWindows1252)
 
 TEST(TavIni, UnavailableFormatsAreRefused)
 {
-    for (TTavIniFormat f : {sifRegistry, sifXML})
-        EXPECT_THROW(TTavIni(QStringLiteral("Software\\Tavrosk"), f), EIniFileException);
+    EXPECT_THROW(TTavIni(QStringLiteral("Software\\Tavrosk"), sifXML), EIniFileException);
     // The lazy form refuses on first use and still frees quietly.
     auto ini = std::make_unique<TTavIni>(QStringLiteral("x"));
     EXPECT_NO_THROW(ini->ReadString(QStringLiteral("S"), QStringLiteral("K"), {}));
