@@ -38,6 +38,16 @@ constexpr TStdFontInfo StdFonts[14] = {
 bool IsBold(TPDFFontStyles s) { return s.Contains(TPDFFontStyle::fsBold); }
 bool IsItalic(TPDFFontStyles s) { return s.Contains(TPDFFontStyle::fsItalic); }
 
+// Text and outline metrics at 1000 units per em.
+void ReadFaceMetrics(const TFontFace &Face, int &Ascent, int &Descent, bool &Mono, TOutlineTextMetric &OTM)
+{
+    const TTextMetric tm = Face.TextMetrics();
+    Ascent = tm.Ascent;
+    Descent = tm.Descent;
+    Mono = tm.FixedPitch;
+    OTM = Face.OutlineMetrics();
+}
+
 // A flate-compressed font program as a stream object of its own.
 int SaveFontProgram(TPDFEngine &Engine, const TPDFMemoryStream &Program, bool LineBreakAfterData)
 {
@@ -167,11 +177,7 @@ TPDFTrueTypeFont::TPDFTrueTypeFont(TPDFEngine *Engine, const PDFString &FontName
     : TPDFFont(Engine), FEbd(Embedded), FName(FontName), FStyle(FontStyle)
 {
     auto face = OpenPDFFontFace(FontName, FontStyle, 1000);
-    const TTextMetric tm = face->TextMetrics();
-    FAscent = tm.Ascent;
-    FDescent = tm.Descent;
-    FMono = tm.FixedPitch;
-    OTM = face->OutlineMetrics();
+    ReadFaceMetrics(*face, FAscent, FDescent, FMono, OTM);
     const std::vector<int> widths = face->CodePageWidths(1252);
     std::copy(widths.begin(), widths.end(), FWidthArray.begin());
     IsWing = UCase(FontName) == "WINGDINGS";
@@ -251,11 +257,7 @@ TPDFTrueTypeUnicodeFont::TPDFTrueTypeUnicodeFont(TPDFEngine *Engine, const PDFSt
     : TPDFFont(Engine), FEbd(Embedded), FName(FontName), FStyle(FontStyle)
 {
     auto face = OpenPDFFontFace(FontName, FontStyle, 1000);
-    const TTextMetric tm = face->TextMetrics();
-    FAscent = tm.Ascent;
-    FDescent = tm.Descent;
-    FMono = tm.FixedPitch;
-    OTM = face->OutlineMetrics();
+    ReadFaceMetrics(*face, FAscent, FDescent, FMono, OTM);
     FTTFInfo = std::make_unique<TTTFData>(FontName, FontStyle, Embedded);
 }
 

@@ -64,21 +64,7 @@ inline void WriteFontDocument(const std::string &FileName, const std::function<s
     for (TPDFFont *font : e.Resources.Fonts)
         if (font->IsUsed())
             resources += "/" + font->GetAlias() + " " + GetRef(font->GetID()) + " ";
-    e.StartObj(content);
-    TPDFMemoryStream data;
-    data.WriteString(draw);
-    e.SaveToStream("/Length " + std::to_string(CryptedSize(e.SecurityInfo, data.GetSize())));
-    e.StartStream();
-    CryptStreamToStream(e.SecurityInfo, data, f, content);
-    e.CloseStream();
-    e.StartObj(page);
-    e.SaveToStream("/Type /Page");
-    e.SaveToStream("/Parent " + GetRef(pages));
-    e.SaveToStream("/MediaBox [0 0 595 842]");
-    e.SaveToStream("/Resources <</Font <<" + resources + ">>>>");
-    e.SaveToStream("/Contents " + GetRef(content));
-    e.CloseObj();
-    WritePageTree(e, pages, page);
+    WritePage(e, f, pages, page, content, 595, 842, draw, "/Font <<" + resources + ">>");
     fonts.Save();
     e.StartObj(info);
     e.CloseObj();

@@ -35,21 +35,7 @@ void WriteImageDocument(const std::string &FileName, int W, int H, const std::fu
         if (!img->IsMask())
             draw += "q " + IStr(W) + " 0 0 " + IStr(H) + " 0 0 cm /Im" + IStr(i) + " Do Q\r\n";
     }
-    e.StartObj(content);
-    TPDFMemoryStream data;
-    data.WriteString(draw);
-    e.SaveToStream("/Length " + std::to_string(CryptedSize(e.SecurityInfo, data.GetSize())));
-    e.StartStream();
-    CryptStreamToStream(e.SecurityInfo, data, f, content);
-    e.CloseStream();
-    e.StartObj(page);
-    e.SaveToStream("/Type /Page");
-    e.SaveToStream("/Parent " + GetRef(pages));
-    e.SaveToStream("/MediaBox [0 0 " + IStr(W) + " " + IStr(H) + "]");
-    e.SaveToStream("/Resources <</XObject <<" + xobjects + ">>>>");
-    e.SaveToStream("/Contents " + GetRef(content));
-    e.CloseObj();
-    WritePageTree(e, pages, page);
+    WritePage(e, f, pages, page, content, W, H, draw, "/XObject <<" + xobjects + ">>");
     e.StartObj(info);
     e.CloseObj();
     FinishDocument(e, f, pages, info, State);

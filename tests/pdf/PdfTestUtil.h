@@ -96,6 +96,29 @@ inline void WritePageTree(TPDFEngine &e, int Pages, int Page)
     e.CloseObj();
 }
 
+// The content stream and the page object of a one-page document (W x H
+// points) and its page tree; Resources is the inside of the page's resource
+// dictionary.
+inline void WritePage(TPDFEngine &e, TPDFStream &f, int Pages, int Page, int Content, int W, int H,
+                      const std::string &Draw, const std::string &Resources)
+{
+    e.StartObj(Content);
+    TPDFMemoryStream data;
+    data.WriteString(Draw);
+    e.SaveToStream("/Length " + std::to_string(CryptedSize(e.SecurityInfo, data.GetSize())));
+    e.StartStream();
+    CryptStreamToStream(e.SecurityInfo, data, f, Content);
+    e.CloseStream();
+    e.StartObj(Page);
+    e.SaveToStream("/Type /Page");
+    e.SaveToStream("/Parent " + GetRef(Pages));
+    e.SaveToStream("/MediaBox [0 0 " + IStr(W) + " " + IStr(H) + "]");
+    e.SaveToStream("/Resources <<" + Resources + ">>");
+    e.SaveToStream("/Contents " + GetRef(Content));
+    e.CloseObj();
+    WritePageTree(e, Pages, Page);
+}
+
 // The encryption dictionary (when encrypted), the catalog and the
 // cross-reference table with the trailer; closes the file.
 inline void FinishDocument(TPDFEngine &e, TPDFFileStream &f, int Pages, int Info, TPDFSecurityState State)
