@@ -1,3 +1,5 @@
+#include "foundation/ui/DialogsUi.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -5,6 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Catalox"));
+    InstallWidgetDialogs();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Catalox"));
     window.resize(800, 600);

@@ -3,7 +3,7 @@
 #include "ExportWriter.h"
 
 #include "foundation/Dialogs.h"
-#include "foundation/TavUtilControls.h"
+#include "foundation/TavUtilClipboard.h"
 #include "foundation/TavUtilFileInfo.h"
 #include "foundation/TavUtilPaths.h"
 #include "platform/rtl/Encoding.h"
@@ -340,7 +340,7 @@ bool TExportRun::WriteText()
                     int contentHeight = 0;
                     m_assi.OnGetValue(&m_assi, field, value, image, marginLeft, contentHeight);
                     len += value.size();
-                    writer->AppendCell(line, field, value);
+                    writer->AppendCell(line, i, field, value);
                 }
             }
             // A record without any value (and no group row) writes nothing.

@@ -99,7 +99,7 @@ public:
     {
         QString line;
         for (int i = 0; i < FieldCount(); ++i)
-            AppendCell(line, *m_ctx.Work[i], HeadingText(*m_ctx.Work[i]));
+            AppendCell(line, i, *m_ctx.Work[i], HeadingText(*m_ctx.Work[i]));
         m_rule = QString(line.size(), u'-');
         OutputLn(line);
         OutputLn(m_rule);
@@ -114,10 +114,10 @@ public:
             Line += CRLF + m_rule;
     }
 
-    void AppendCell(QString &Line, const TExpField &Field, const QString &Value) override
+    void AppendCell(QString &Line, int Index, const TExpField &Field, const QString &Value) override
     {
         Line += StrDefLenFunc(Value, Field.WidthInChars, u' ', Field.Alignment);
-        if (m_ctx.Choices.TxtBlankBetweenCols && &Field != m_ctx.Work.Last())
+        if (m_ctx.Choices.TxtBlankBetweenCols && Index < FieldCount() - 1)
             Line += u' ';
     }
 
@@ -149,7 +149,7 @@ public:
         QString line;
         for (const TExpFieldList *list : std::initializer_list<const TExpFieldList *>{&m_ctx.Assi.FieldsHeader(), &m_ctx.Work})
             for (int i = 0; i < list->Count(); ++i)
-                line += ToCSV(HeadingText(*(*list)[i]));
+                AppendCSV(line, HeadingText(*(*list)[i]), m_sep, m_delim, false);
         DeleteEndsWith(line, m_sep);
         OutputLn(line);
     }
@@ -164,7 +164,7 @@ public:
         int i = 0;
         auto emitPiece = [&](const QString &piece) {
             ++n;
-            Line += ToCSV(piece);
+            AppendCSV(Line, piece, m_sep, m_delim, false);
         };
         while (i < Cells.Count()) {
             const QString &cell = Cells[i];
@@ -193,14 +193,14 @@ public:
 
     void AppendEmptyGroupCells(QString &Line) override { AppendSeps(Line, m_ctx.Assi.FieldsHeader().Count()); }
 
-    void AppendCell(QString &Line, const TExpField &Field, const QString &Value) override
+    void AppendCell(QString &Line, int Index, const TExpField &Field, const QString &Value) override
     {
         if (m_ctx.Choices.CsvReplaceLB && Value.contains(CRLF)) {
             QString v = Value;
             v.replace(CRLF, m_ctx.Choices.CsvReplaceLbWith);
-            Line += ToCSV(v);
+            AppendCSV(Line, v, m_sep, m_delim, false);
         } else {
-            Line += ToCSV(Value);
+            AppendCSV(Line, Value, m_sep, m_delim, false);
         }
     }
 

@@ -72,7 +72,8 @@ public:
     virtual void AppendGroupRow(QString &Line, const TStringList &Cells) = 0;
     // The empty group columns before the cells of a data row.
     virtual void AppendEmptyGroupCells(QString &Line) {}
-    virtual void AppendCell(QString &Line, const TExpField &Field, const QString &Value) = 0;
+    // Index: the field's position in the working list.
+    virtual void AppendCell(QString &Line, int Index, const TExpField &Field, const QString &Value) = 0;
     virtual void LineEnd(QString &Line) {}
     virtual void AfterLastRecord() {}
     // Footer is the host's answer (possibly empty).

@@ -4,6 +4,8 @@
 
 #include "foundation/TavUtilText.h"
 
+#include <vector>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -90,6 +92,9 @@ public:
     explicit THtmlWriter(const TExportWriterContext &Context)
         : TExportWriter(Context), m_highlightClass(Context.Highlight ? QStringLiteral(" ch") : QString())
     {
+        for (int i = 0; i < FieldCount(); ++i)
+            m_cellBegin.push_back(QStringLiteral("<td class=\"") + CellAlignClass(Context.Work[i]->Alignment)
+                                  + QStringLiteral("\">"));
     }
 
     void WriteHeading() override
@@ -125,11 +130,11 @@ public:
         }
     }
 
-    void AppendCell(QString &Line, const TExpField &Field, const QString &Value) override
+    void AppendCell(QString &Line, int Index, const TExpField &Field, const QString &Value) override
     {
-        QString begin = QStringLiteral("<td class=\"") + CellAlignClass(Field.Alignment) + QStringLiteral("\">");
+        QString begin = m_cellBegin[Index];
         m_ctx.Assi.DoGetHtmlCode(hcCellBegin, begin);
-        QString end = QStringLiteral("</td>\r\n");
+        QString end = m_cellEnd;
         m_ctx.Assi.DoGetHtmlCode(hcCellEnd, end);
         Line += begin;
         Line += LeadingSpacesToHTML(ToHTMLMin(Value, true));
@@ -169,6 +174,9 @@ public:
 
 private:
     const QString m_highlightClass;
+    // The cell markup before the host sees it, made once.
+    std::vector<QString> m_cellBegin;
+    const QString m_cellEnd = QStringLiteral("</td>\r\n");
 };
 
 }  // namespace

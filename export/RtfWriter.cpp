@@ -105,7 +105,7 @@ public:
                + ToRTF(Cells.ToQStringList().join(QStringLiteral(", "))) + QStringLiteral("\\cf0\\cell");
     }
 
-    void AppendCell(QString &Line, const TExpField &, const QString &Value) override
+    void AppendCell(QString &Line, int, const TExpField &, const QString &Value) override
     {
         Line += QStringLiteral("\\cf1 ");
         Line += ToRTF(Value);

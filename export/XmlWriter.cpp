@@ -74,7 +74,7 @@ public:
     void LineBegin(QString &Line) override { Line += QStringLiteral("<ROW"); }
     void AppendGroupRow(QString &, const TStringList &) override {}
 
-    void AppendCell(QString &Line, const TExpField &Field, const QString &Value) override
+    void AppendCell(QString &Line, int Index, const TExpField &Field, const QString &Value) override
     {
         Line += u' ';
         Line += Field.Name;

@@ -40,6 +40,12 @@ int MessageDlgCaption(const QString &Caption, const QString &Msg, TMsgDlgType Dl
 // Replaces the box (an empty handler restores it); returns the previous handler.
 TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler handler);
 
+// The window that asks when no handler is set; foundation/ui installs it at
+// program start. With neither, the message goes to the log and the answer is mrCancel.
+using TMessageDlgBox =
+    std::function<int(const QString &caption, const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons)>;
+void SetMessageDlgBox(TMessageDlgBox box);
+
 // Replaces the box for the life of the object (tests).
 class TMessageDlgHandlerScope {
 public:

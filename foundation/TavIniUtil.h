@@ -1,6 +1,6 @@
 // Value forms kept as ordinary keys of a settings store: fonts, colours,
-// blank-preserving texts, dates, floats, radio groups, three-state values,
-// text lists, combo-box histories; and the signature of stored lists.
+// blank-preserving texts, dates, floats, three-state values,
+// text lists; and the signature of stored lists.
 #pragma once
 
 #include "TavUtilConvert.h"
@@ -12,9 +12,7 @@
 #include <QList>
 #include <QString>
 
-class QComboBox;
 class QIODevice;
-class QRadioButton;
 
 enum TFontStyle { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrikeOut = 0x8 };
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
@@ -73,13 +71,7 @@ void INI_WriteFloat(TCustomIniFile &Ini, const QString &Section, const QString &
 // Every "." is dropped first.
 double INI_ReadFloat(TCustomIniFile &Ini, const QString &Section, const QString &Key, double Default);
 
-// ---------------------------------------------------------------- controls and three-state values
-
-// The objectName of the first checked button; nothing when none is checked.
-void INI_WriteRadioBtn(TCustomIniFile &Ini, const QString &Section, const QString &Key,
-                       const QList<QRadioButton *> &RadioButtons);
-void INI_ReadRadioBtn(TCustomIniFile &Ini, const QString &Section, const QString &Key, QRadioButton *Default,
-                      const QList<QRadioButton *> &RadioButtons);
+// ---------------------------------------------------------------- three-state values
 
 void INI_WriteBool3(TCustomIniFile &Ini, const QString &Section, const QString &Key, TBoolean3 Value);
 TBoolean3 INI_ReadBool3(TCustomIniFile &Ini, const QString &Section, const QString &Key, TBoolean3 Default);
@@ -95,15 +87,6 @@ void INI_ReadStringsInline(TCustomIniFile &Ini, const QString &Key, const QStrin
 void INI_WriteStrings(TCustomIniFile &Ini, const QString &OwnSection, const TStringList &Strings,
                       bool CanHaveLinebreaks);
 void INI_ReadStrings(TCustomIniFile &Ini, const QString &OwnSection, TStringList &Strings, bool CanHaveLinebreaks);
-
-// ---------------------------------------------------------------- combo-box histories
-
-// "Count" and at most 21 items "0" .. "20", the newest first.
-void CB_MRUSave(QComboBox &ComboBox, TCustomIniFile &Ini, const QString &Section);
-void CB_MRULoad(QComboBox &ComboBox, TCustomIniFile &Ini, const QString &Section, bool SelectFirst,
-                const QString &AddIfEmpty);
-// Moves or inserts the text at the top and keeps at most MaxMRU items.
-void CB_MRUAdd(QComboBox &ComboBox, const QString &Add, int MaxMRU);
 
 // ---------------------------------------------------------------- list signature
 

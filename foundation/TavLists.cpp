@@ -1,8 +1,6 @@
 #include "TavLists.h"
 
-#include <QListWidget>
 #include <QSet>
-#include <QTreeWidgetItem>
 #include <algorithm>
 #include <climits>
 
@@ -884,16 +882,6 @@ void TStringIntList::LoadFromIniKV(TCustomIniFile &ini, const QString &section, 
 }
 
 // ---------------------------------------------------------------- TStringBoolList
-
-void TStringBoolList::Assign(const QListWidget &checkList)
-{
-    Clear();
-    for (int i = 0; i < checkList.count(); ++i) {
-        const QListWidgetItem *it = checkList.item(i);
-        FItems.push_back(Entry{it->text(), it->checkState() == Qt::Checked});
-    }
-    FSorted = FSortedValues = false;
-}
 
 void TStringBoolList::SaveToIni(TCustomIniFile &ini, const QString &section) const
 {

@@ -251,7 +251,8 @@ public:
     TStringBoolList() = default;
 
     using TKeyedValueList::Assign;
-    void Assign(const QListWidget &checkList);  // item texts with their check state
+    // Item texts with their check state; defined in foundation/ui (TavListsUi.cpp).
+    void Assign(const QListWidget &checkList);
 
     // Keys "0", "1", ... holding "1;key" or "0;key"; the section is erased first.
     void SaveToIni(TCustomIniFile &ini, const QString &section) const;

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <memory>
 
-class QComboBox;
 
 // UTF-8 whose preamble is empty, so a writer puts no EF BB BF first.
 class TUTF8woBOMEncoding : public TUTF8Encoding {
@@ -42,11 +41,6 @@ QString EncodingToStorageFmt(const TEncoding *Encoding);
 TEncoding *StorageFmtToEncoding(const QString &EncodingStorageFmt);
 // Display name; empty for none and for unknown encodings.
 QString EncodingToCaption(const TEncoding *Encoding);
-
-// The items of an encoding combo box carry their encoding as a void* in
-// Qt::UserRole.
-TEncoding *CB_GetEncoding(const QComboBox *ComboBox);
-void CB_SetEncoding(QComboBox *ComboBox, const TEncoding *Encoding);
 
 // UTF-7 signatures: 1 "+/v8-", 2 "+/v8", 3 "+/v9", 4 "+/v+", any other "+/v/".
 QByteArray GetUTF7BOM(int BomNr);

@@ -15,9 +15,7 @@
 #include "Dialogs.h"
 #include "platform/rtl/Classes.h"
 
-class QAbstractButton;
 class QPainter;
-class QWidget;
 
 // ---------------------------------------------------------------- colours
 
@@ -143,14 +141,6 @@ TColor ColorLuminaceChange(TColor Color, double LuminaceChange);
 
 // Background colour of an input control: clWindow when enabled, clBtnFace when not.
 TColor EnabledColor(bool Enabled);
-void EnabledColor(QWidget *Control);
-void EnabledColor(QWidget *Control, bool Enabled);
-// Background and text colour of a control (the roles an edit, list or combo paints with).
-void SetControlColor(QWidget *Control, TColor Color);
-void SetControlFontColor(QWidget *Control, TColor Color);
-TColor GetControlColor(const QWidget *Control);
-// Marks a search box red with white text when a search value found nothing.
-void GetSearchColor(QWidget *Control, bool Found, bool HasSearchValue);
 
 // ---------------------------------------------------------------- bitmaps and pictures
 
@@ -166,9 +156,6 @@ void ImageTo24Bit(TBitmap &ABitmap);
 void ImageToColorscale(TBitmap &ABitmap, TColor NewColor, TColor AMixColor, TColor IgnoreColor);
 void ImageLight(TBitmap &ABitmap, int Value);
 void ImageDark(TBitmap &ABitmap, int Value);
-// Gives a button with a single icon picture a recoloured picture for its
-// disabled state. The button's "NumGlyphs" property counts its pictures.
-void Btn_CreateDisabledGlyph(QAbstractButton *Btn, bool CreateAlways = false);
 
 bool FitImage(int OrgHeight, int OrgWidth, int MaxHeight, int MaxWidth,
               int &resHeight, int &resWidth, bool Min, bool Max);
@@ -206,10 +193,6 @@ bool GetFilledArea(const TBitmap &Bmp, TColor Color, bool ColorIsBgColor, TRect 
 void ImageCrop(const TBitmap &Src, TBitmap &Dest, TColor BackgroundColor);
 void ImageCrop(const TBitmap &Src, TBitmap &Dest, const TRect &FilledArea);
 
-// The window with its frame; false when the screen cannot be read.
-bool ScreenShot(TBitmap &Bitmap, QWidget *Handle);
-
-QPixmap GetSysIcon(TMsgDlgType MsgDlgType, bool Large);
 
 QString ImageFormatToNiceStr(TImageFormat ImageFormat, bool ShortName);
 QString GetImageExt(TImageFormat ImageFormat);

@@ -7,8 +7,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 
 #include <fcntl.h>
@@ -416,26 +416,6 @@ bool UniqueFileNameMultiMsg(int &MsgRes, QString &FileName, const QString &Separ
     }
 }
 
-void OpenDlgInit(QFileDialog &OpenDlg, const QString &FileName)
-{
-    const QFileInfo fi(FileName);
-    if (!FileName.isEmpty() && fi.exists() && !fi.isDir()) {
-        OpenDlg.setDirectory(fi.absolutePath());
-        OpenDlg.selectFile(fi.fileName());
-        return;
-    }
-    OpenDlg.selectFile(QString());
-    if (FileName.isEmpty())
-        return;
-    if (fi.isDir()) {
-        OpenDlg.setDirectory(FileName);
-        return;
-    }
-    const QString parent = DelLastDirOrFile(FileName);
-    if (!parent.isEmpty() && QFileInfo(parent).isDir())
-        OpenDlg.setDirectory(parent);
-}
-
 QString GetLongFilename(const QString &ShortName)
 {
     // No short names here: every name already is its long name.
@@ -490,4 +470,47 @@ QString DeleteDuplicateExtensions(const QString &Extensions)
             out << list[i];
     }
     return out.join(u';');
+}
+
+namespace {
+
+const QString kEllipsisDir = QStringLiteral("\u2026/");
+
+// Drops the first folder of Dir ("/a/b/" -> "/…/b/", "…/b/" -> "…/", "…/" -> "").
+void CutFirstDirectory(QString &Dir)
+{
+    const bool root = Dir.startsWith(PathDelim);
+    if (root)
+        Dir.remove(0, 1);
+    if (Dir.startsWith(kEllipsisDir))
+        Dir.remove(0, kEllipsisDir.size());
+    const qsizetype p = Dir.indexOf(PathDelim);
+    if (p >= 0)
+        Dir = kEllipsisDir + Dir.mid(p + 1);
+    else
+        Dir.clear();
+    if (root)
+        Dir.prepend(PathDelim);
+}
+
+} // namespace
+
+QString MinimizeName(const QString &FileName, const QFontMetrics &Metrics, int MaxLen)
+{
+    const qsizetype slash = FileName.lastIndexOf(PathDelim);
+    QString dir = FileName.left(slash + 1);
+    const QString name = FileName.mid(slash + 1);
+    QString result = FileName;
+    const QString rootOnly = QString(PathDelim) + kEllipsisDir;
+    while (!dir.isEmpty() && Metrics.horizontalAdvance(result) > MaxLen) {
+        const QString before = dir;
+        if (dir == rootOnly)
+            dir = kEllipsisDir;
+        else
+            CutFirstDirectory(dir);
+        if (dir == before)  // "/" alone cannot be cut further
+            dir.clear();
+        result = dir + name;
+    }
+    return result;
 }

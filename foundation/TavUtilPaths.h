@@ -7,7 +7,7 @@
 
 #include <QString>
 
-class QFileDialog;
+class QFontMetrics;
 
 inline constexpr QChar PathDelim = u'/';
 
@@ -77,7 +77,6 @@ bool ForceDirectoriesMsgAndValidFile(const QString &NewDirAndFile, const QString
                                      const QString &MsgUserNoCreate, bool Confirm);
 // MsgRes carries the answer through a series of files; start with -1.
 bool UniqueFileNameMultiMsg(int &MsgRes, QString &FileName, const QString &Separator = QStringLiteral("_"));
-void OpenDlgInit(QFileDialog &OpenDlg, const QString &FileName);
 QString GetLongFilename(const QString &ShortName);
 QString GetNiceFileName(const QString &FileName);
 // Appends Line and CR LF in Windows-1252; raises EInOutError naming the file.
@@ -85,3 +84,6 @@ void FileAppend(const QString &FileName, const QString &Line);
 QString GetImgFilesFilter();
 QString FileFilterGetAllFilter(const QString &Filter);
 QString DeleteDuplicateExtensions(const QString &Extensions);
+// Shortens a path to MaxLen pixels by replacing its leading folders with "…"
+// ("/…/d/x.txt", then "…/x.txt", then the name); texts without "/" stay as they are.
+QString MinimizeName(const QString &FileName, const QFontMetrics &Metrics, int MaxLen);

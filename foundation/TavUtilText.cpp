@@ -466,7 +466,23 @@ QString ToOneLine(const QString &s, const QString &Separator, bool TrimLines, bo
 
 // ---------------------------------------------------------------- escaping for output formats
 
-QString StrToCSV(const QString &s, const QString &SepField, const QString &SepText, bool CanHaveLineBreaks)
+namespace {
+
+// True when the field is copied as it stands: nothing to double, escape or enclose.
+bool csvPlain(const QString &s, const QString &SepField, const QString &SepText, bool CanHaveLineBreaks)
+{
+    const char16_t field = SepField.isEmpty() ? u'\r' : SepField[0].unicode();
+    const char16_t text = SepText.isEmpty() ? u'\r' : SepText[0].unicode();
+    const char16_t backslash = CanHaveLineBreaks ? u'\\' : u'\r';
+    for (QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if (c == field || c == text || c == u'\r' || c == u'\n' || c == backslash)
+            return false;
+    }
+    return true;
+}
+
+QString csvField(const QString &s, const QString &SepField, const QString &SepText, bool CanHaveLineBreaks)
 {
     QString t = CanHaveLineBreaks ? DoubleChar(s, u'\\') : s;
     QStringList olds, news;
@@ -485,12 +501,45 @@ QString StrToCSV(const QString &s, const QString &SepField, const QString &SepTe
     const bool enclose = (!SepText.isEmpty() && t.contains(SepText)) || (!SepField.isEmpty() && t.contains(SepField))
                          || t.contains(u'\r') || t.contains(u'\n');
     if (enclose)
-        return SepText + t + SepText + SepField;
-    return t + SepField;
+        return SepText + t + SepText;
+    return t;
+}
+
+}  // namespace
+
+QString StrToCSV(const QString &s, const QString &SepField, const QString &SepText, bool CanHaveLineBreaks)
+{
+    if (csvPlain(s, SepField, SepText, CanHaveLineBreaks))
+        return s + SepField;
+    return csvField(s, SepField, SepText, CanHaveLineBreaks) + SepField;
+}
+
+void AppendCSV(QString &Dest, const QString &s, const QString &SepField, const QString &SepText,
+               bool CanHaveLineBreaks)
+{
+    if (csvPlain(s, SepField, SepText, CanHaveLineBreaks))
+        Dest += s;
+    else
+        Dest += csvField(s, SepField, SepText, CanHaveLineBreaks);
+    Dest += SepField;
 }
 
 QString ToHTMLMin(const QString &s, bool ConvertTags, bool ConvertLineBreaks, bool EscapeFrom128)
 {
+    const char16_t limit = EscapeFrom128 ? 127 : 255;
+    // Most texts need nothing: they are handed back without a copy.
+    bool plain = true;
+    for (QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if (c > limit || (ConvertLineBreaks && c == u'\r')
+            || (ConvertTags && (c == u'&' || c == u'<' || c == u'>' || c == u'"'))) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return s;
+
     QStringList olds, news;
     if (ConvertTags) {
         olds << QStringLiteral("&") << QStringLiteral("<") << QStringLiteral(">") << QStringLiteral("\"");
@@ -502,7 +551,6 @@ QString ToHTMLMin(const QString &s, bool ConvertTags, bool ConvertLineBreaks, bo
     }
     const QString t = olds.isEmpty() ? s : ReplaceMulti(s, olds, news, true);
 
-    const char16_t limit = EscapeFrom128 ? 127 : 255;
     QString r;
     r.reserve(t.size());
     for (int i = 0; i < len(t); ++i) {

@@ -91,6 +91,9 @@ QString ToOneLine(const QString &s, const QString &Separator, bool TrimLines, bo
 
 // One CSV field followed by SepField.
 QString StrToCSV(const QString &s, const QString &SepField, const QString &SepText, bool CanHaveLineBreaks);
+// The same field appended to Dest (long exports build lines without temporaries).
+void AppendCSV(QString &Dest, const QString &s, const QString &SepField, const QString &SepText,
+               bool CanHaveLineBreaks);
 QString ToHTMLMin(const QString &s, bool ConvertTags, bool ConvertLineBreaks, bool EscapeFrom128);
 QString ToHTMLMin(const QString &s, bool ConvertLineBreaks);
 QString LeadingSpacesToHTML(const QString &s);

@@ -1,12 +1,17 @@
 #include "ColumnValues.h"
+#include "ExifReader.h"
 
 #include "foundation/TavUtilConvert.h"
 #include "foundation/TavUtilFileInfo.h"
 #include "foundation/TavUtilPaths.h"
 #include "foundation/TavUtilText.h"
 
+#include "platform/rtl/Cp1252.h"
 #include "platform/rtl/FileNames.h"
 
+#include <QFile>
+#include <cmath>
+#include <QImageReader>
 #include <sys/stat.h>
 
 namespace {
@@ -44,7 +49,198 @@ bool isRegularFile(const TSearchRec &Rec, const QString &FullPath)
     return ::stat(EncodeFileName(FullPath).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// An extension occurs in a list of masks: part of its text, without regard
+// to case; a file without extension never matches.
+bool extIn(const QString &Ext, const QString &Types)
+{
+    return !Ext.isEmpty() && Types.contains(Ext, Qt::CaseInsensitive);
+}
+
+// The number an EXIF text shows ("1/60 sec", "F4,0", "50,00 mm",
+// "0,0167 sec (1/60)", exiftool's "4.0"), as the program writes floats;
+// empty when there is none.
+QString shownNumber(const QString &Text)
+{
+    QString t = Text.trimmed();
+    if (t.startsWith(u'F'))
+        t.remove(0, 1);
+    const qsizetype blank = t.indexOf(u' ');
+    if (blank >= 0)
+        t.truncate(blank);
+    double v;
+    const qsizetype slash = t.indexOf(u'/');
+    if (slash >= 0) {
+        bool ok1, ok2;
+        const double a = t.left(slash).toDouble(&ok1), b = t.mid(slash + 1).toDouble(&ok2);
+        if (!ok1 || !ok2 || b == 0)
+            return {};
+        v = a / b;
+    } else {
+        bool ok;
+        v = QString(t).replace(FormatSettings().DecimalSeparator, u'.').toDouble(&ok);
+        if (!ok)
+            return {};
+    }
+    return std::isfinite(v) ? FloatToStr(v) : QString();
+}
+
 }  // namespace
+
+TFileColValues::TFileColValues() : PictureExts(GetImgFilesFilter()) {}
+
+TFileColValues::~TFileColValues() = default;
+
+void TFileColValues::EndFile()
+{
+    m_exif.reset();
+}
+
+bool TFileColValues::settled(TBoolean3 State, bool &Result)
+{
+    if (State == blUnknown)
+        return false;
+    Result = State == blTrue;
+    return true;
+}
+
+bool TFileColValues::LoadPicture()
+{
+    bool r;
+    if (settled(m_pictureState, r))
+        return r;
+    if (m_anyRead && m_exifState == blUnknown)
+        return false;
+    m_pictureState = blFalse;
+    if (extIn(m_ext, PictureExts) && isRegularFile(m_rec, m_fullPath)) {
+        // Only the size is wanted: the header tells it, the pixels stay unread.
+        QFile f;
+        if (OpenFileRead(f, m_fullPath)) {
+            QImageReader reader(&f);
+            const QSize size = reader.size();
+            if (size.isValid()) {
+                m_pictureSize = size;
+                m_pictureState = blTrue;
+            }
+        }
+    }
+    m_anyRead |= m_pictureState == blTrue;
+    return m_pictureState == blTrue;
+}
+
+bool TFileColValues::LoadExif()
+{
+    bool r;
+    if (settled(m_exifState, r))
+        return r;
+    if (m_anyRead && m_pictureState == blUnknown)
+        return false;
+    m_exifState = blFalse;
+    if (extIn(m_ext, TimgData::GetSupportedFileTypes())) {
+        m_exif = std::make_unique<TimgData>(255);
+        m_exif->ExifToolCommand = ExifToolCommand;
+        m_exif->ExifToolTimeLimitMs = ExifToolTimeLimitMs;
+        m_exif->Cancelled = Cancelled;
+        try {
+            if (m_exif->ProcessFile(m_fullPath) && m_exif->HasEXIF() && m_exif->ExifObj)
+                m_exifState = blTrue;
+        } catch (const std::exception &) {
+            m_exifState = blFalse;
+        }
+        if (m_exifState != blTrue)
+            m_exif.reset();
+    }
+    m_anyRead |= m_exifState == blTrue;
+    return m_exifState == blTrue;
+}
+
+QString TFileColValues::exifValue(const char *Key) const
+{
+    return m_exif ? m_exif->GetExifValue(QByteArray(Key)) : QString();
+}
+
+void TFileColValues::printReaderCol(TFileSelType Kind, QString &SortValue, QString &DisplayText)
+{
+    switch (Kind) {
+    case fstImageWidth:
+    case fstImageHeight:
+        if (LoadPicture())
+            DisplayText = QString::number(Kind == fstImageWidth ? m_pictureSize.width() : m_pictureSize.height());
+        break;
+    case fstEXIFPhotoDate: {
+        if (!LoadExif()) {
+            SortValue = QStringLiteral("0");
+            break;
+        }
+        TDateTime t = 0;
+        if (TryExifDateToDateTime(m_exif->ExifObj->DateTime, t))
+            DisplayText = FormatDateTime(QStringLiteral("ddddd"), t) + u' ' + FormatDateTime(QStringLiteral("t"), t);
+        else
+            t = 0;
+        SortValue = FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS"), t);
+        break;
+    }
+    case fstEXIFCamera:
+        if (LoadExif()) {
+            // The make is left out only when the model begins with all of it.
+            const QString make = Cp1252ToUnicode(m_exif->ExifObj->CameraMake).trimmed();
+            const QString model = Cp1252ToUnicode(m_exif->ExifObj->CameraModel).trimmed();
+            DisplayText = ConcatUniqueBegin(QStringLiteral(" "), make, model, int(make.size()));
+        }
+        break;
+    case fstEXIFWidth:
+        if (LoadExif())
+            DisplayText = QString::number(m_exif->ExifObj->Width);
+        break;
+    case fstEXIFHeight:
+        if (LoadExif())
+            DisplayText = QString::number(m_exif->ExifObj->Height);
+        break;
+    case fstEXIFExposureTime:
+        if (LoadExif()) {
+            DisplayText = exifValue("ExposureTime");
+            if (Trim(DisplayText).isEmpty())
+                DisplayText = exifValue("ShutterSpeedValue");
+            if (!DisplayText.isEmpty() && !DisplayText.endsWith(QStringLiteral(" sec")))
+                DisplayText += QStringLiteral(" sec");
+            SortValue = shownNumber(DisplayText);
+        }
+        break;
+    case fstEXIFFocalLength:
+        if (LoadExif()) {
+            DisplayText = exifValue("FocalLength");
+            SortValue = shownNumber(DisplayText);
+        }
+        break;
+    case fstEXIFFNumber:
+        if (LoadExif()) {
+            DisplayText = exifValue("FNumber");
+            if (!Trim(DisplayText).isEmpty() && !DisplayText.startsWith(u'F'))
+                DisplayText.prepend(u'F');
+            SortValue = shownNumber(DisplayText);
+        }
+        break;
+    case fstEXIFISO:
+        if (LoadExif()) {
+            DisplayText = exifValue("ISOSpeedRatings");
+            if (Trim(DisplayText).isEmpty())
+                DisplayText = exifValue("ISO");
+        }
+        break;
+    case fstEXIFFlash:
+        if (LoadExif())
+            DisplayText = (m_exif->ExifObj->FlashUsed & 1) ? QStringLiteral("Ja") : QStringLiteral("Nein");
+        break;
+    case fstEXIFLensID:
+        if (LoadExif()) {
+            DisplayText = exifValue("LensID");
+            if (Trim(DisplayText).isEmpty())
+                DisplayText = exifValue("Lens");
+        }
+        break;
+    default:
+        break;
+    }
+}
 
 void TFileColValues::SetFile(const QString &Folder, const TSearchRec &FileInfo, int64_t FileSize)
 {
@@ -55,6 +251,11 @@ void TFileColValues::SetFile(const QString &Folder, const TSearchRec &FileInfo, 
     m_ext = ExtractFileExt(FileInfo.Name);
     m_niceName.clear();
     m_niceNameSet = false;
+    m_pictureState = blUnknown;
+    m_exifState = blUnknown;
+    m_anyRead = false;
+    m_pictureSize = QSize();
+    EndFile();
 }
 
 const QString &TFileColValues::NiceName()
@@ -84,6 +285,16 @@ void TFileColValues::PrintCol(TFileSelType Kind, QString &SortValue, QString &Di
 
     if ((Kind == fstHTMLTitle || Kind == fstURL) && !isRegularFile(m_rec, m_fullPath))
         return;
+
+    if (Kind >= fstImageWidth && Kind <= fstEXIFLensID) {
+        try {
+            printReaderCol(Kind, SortValue, DisplayText);
+        } catch (const std::exception &) {
+            SortValue.clear();
+            DisplayText.clear();
+        }
+        return;
+    }
 
     switch (Kind) {
     case fstFileNameNoExtReal:

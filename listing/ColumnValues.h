@@ -4,15 +4,36 @@
 #pragma once
 
 #include "FileSelType.h"
+#include "foundation/TavUtilConvert.h"
 #include "platform/os/DirEntries.h"
 
+#include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TimgData;
 
 class TFileColValues {
 public:
+    TFileColValues();
+    ~TFileColValues();
+    TFileColValues(const TFileColValues &) = delete;
+    TFileColValues &operator=(const TFileColValues &) = delete;
+
     // Trailing folders shown by fstDirRealDepth (program setting "DirRealDepth").
     int DirRealDepth = 1;
+    // Extensions of the readable picture formats, as the open dialog's filter
+    // lists them (GetImgFilesFilter unless the listing options say otherwise).
+    QString PictureExts;
+    // Asked while a reader works long (exiftool); true stops it.
+    std::function<bool()> Cancelled;
+    // The exiftool call and its time limit per file.
+    std::vector<QByteArray> ExifToolCommand{"exiftool", "-tab", "-s"};
+    int ExifToolTimeLimitMs = 60000;
 
     // Starts the next file: the folder it lies in (no trailing "/" except the
     // root), its directory entry and size.
@@ -20,8 +41,16 @@ public:
 
     // Clears both outputs, then fills them for Kind. An empty sort value means
     // the row sorts by the display text. Kinds that read a file's contents
-    // (HTML title, internet shortcut) may raise when the file cannot be read.
+    // (HTML title, internet shortcut) may raise when the file cannot be read;
+    // the picture, EXIF and other reader kinds never do: a file they cannot
+    // read leaves their cells empty.
     void PrintCol(TFileSelType Kind, QString &SortValue, QString &DisplayText);
+    // Frees the readers of the current file (after its row); SetFile does too.
+    void EndFile();
+
+    // Each reader is tried at most once per file; true when its data is there.
+    bool LoadPicture();
+    bool LoadExif();
 
     const TSearchRec &FileInfo() const { return m_rec; }
     int64_t FileSize() const { return m_size; }
@@ -33,6 +62,19 @@ public:
     const QString &NiceName();
 
 private:
+    void printReaderCol(TFileSelType Kind, QString &SortValue, QString &DisplayText);
+    QString exifValue(const char *Key) const;
+    // Loader rule: a state already settled answers at once.
+    static bool settled(TBoolean3 State, bool &Result);
+
+    // Per reader: blUnknown not tried, blTrue read, blFalse not available.
+    TBoolean3 m_pictureState = blUnknown;
+    TBoolean3 m_exifState = blUnknown;
+    // Some reader has succeeded for this file.
+    bool m_anyRead = false;
+    QSize m_pictureSize;
+    std::unique_ptr<TimgData> m_exif;
+
     TSearchRec m_rec;
     int64_t m_size = 0;
     QString m_folder;

@@ -1,4 +1,4 @@
-#include "PeResource.h"
+#include "foundation/PeResource.h"
 #include "PeFixture.h"
 
 #include <QBuffer>

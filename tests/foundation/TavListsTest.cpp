@@ -2,7 +2,6 @@
 #include "foundation/TavLists.h"
 #include "foundation/TavTypes.h"
 
-#include <QListWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -284,14 +283,6 @@ TEST(TavLists, StringBoolList)
     TStringBoolList r;
     r.LoadFromIni(ini, QStringLiteral("S"));
     EXPECT_EQ(r.GetTextStr(), QStringLiteral("a=Nein\r\nz=Ja\r\nx;y=Nein\r\n"));
-
-    QListWidget box;
-    for (const char *t : {"eins", "zwei"}) {
-        auto *it = new QListWidgetItem(QString::fromLatin1(t), &box);
-        it->setCheckState(t[0] == 'z' ? Qt::Checked : Qt::Unchecked);
-    }
-    r.Assign(box);
-    EXPECT_EQ(r.GetTextStr(), QStringLiteral("eins=Nein\r\nzwei=Ja\r\n"));
 }
 
 TEST(TavLists, StringStrList)

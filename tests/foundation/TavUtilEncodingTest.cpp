@@ -1,14 +1,11 @@
-#include "TavUtil.h"
+#include "foundation/Dialogs.h"
+#include "foundation/TavUtil.h"
 #include "common/TestFiles.h"
 
 #include "platform/rtl/SysUtils.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -58,12 +55,11 @@ TEST(TavUtilEncoding, UnknownEncodingIsStoredAsAutoAfterAnErrorBox)
     auto cp1250 = TEncoding::GetEncoding(1250);
     ASSERT_TRUE(cp1250);
     QString shown;
-    QTimer::singleShot(0, [&] {
-        if (QWidget *box = QApplication::activeModalWidget()) {
-            shown = box->findChild<QObject *>(QStringLiteral("qt_msgbox_label"))->property("text").toString();
-            box->close();
-        }
-    });
+    TMessageDlgHandlerScope box{[&](const QString &msg, TMsgDlgType type, TMsgDlgButtons) {
+        EXPECT_EQ(type, mtError);
+        shown = msg;
+        return int(mrOk);
+    }};
     EXPECT_EQ(EncodingToStorageFmt(cp1250.get()), QStringLiteral("Auto"));
     EXPECT_EQ(shown, QStringLiteral("Encoding TMBCSEncoding unbekannt. Wenden Sie sich an den Hersteller"));
     EXPECT_EQ(EncodingToCaption(cp1250.get()), QString());
@@ -79,25 +75,6 @@ TEST(TavUtilEncoding, SharedUTF8woBOMWinsTheRace)
         t.join();
     for (TEncoding *e : got)
         EXPECT_EQ(e, TEncodingTav2::GetUTF8woBOM());
-}
-
-TEST(TavUtilEncoding, ComboBoxAccess)
-{
-    QComboBox cb;
-    EXPECT_EQ(CB_GetEncoding(&cb), nullptr);
-    CB_SetEncoding(&cb, TEncoding::UTF8());
-    EXPECT_EQ(cb.currentIndex(), -1);
-    for (TEncoding *e : {TEncoding::UTF8(), TEncodingTav2::GetUTF8woBOM(), TEncoding::ANSI()})
-        cb.addItem(EncodingToCaption(e), QVariant::fromValue(static_cast<void *>(e)));
-    CB_SetEncoding(&cb, TEncoding::ANSI());
-    EXPECT_EQ(cb.currentIndex(), 2);
-    EXPECT_EQ(CB_GetEncoding(&cb), TEncoding::ANSI());
-    CB_SetEncoding(&cb, TEncodingTav2::GetUTF8woBOM());
-    EXPECT_EQ(CB_GetEncoding(&cb), TEncodingTav2::GetUTF8woBOM());
-    CB_SetEncoding(&cb, TEncoding::Unicode());  // not in the list: first item
-    EXPECT_EQ(cb.currentIndex(), 0);
-    cb.setCurrentIndex(-1);
-    EXPECT_EQ(CB_GetEncoding(&cb), nullptr);
 }
 
 TEST(TavUtilEncoding, UTF7Signatures)

@@ -1,4 +1,4 @@
-#include "TavUtil.h"
+#include "foundation/TavUtil.h"
 #include "PeFixture.h"
 #include "common/TestFiles.h"
 

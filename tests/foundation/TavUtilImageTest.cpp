@@ -2,12 +2,9 @@
 #include "foundation/TavUtilImage.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QPainter>
-#include <QPushButton>
-#include <QStyle>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -112,9 +109,9 @@ TEST(TavUtilImage, ColourHelpers)
     EXPECT_TRUE(SameRGBTriple(ColorToRGBTriple(clBtnFace), ColorToRGBTriple(GetRealColor(clBtnFace))));
 
     // System colours follow the application's palette.
-    EXPECT_EQ(GetRealColor(clWindow), QColorToColor(QApplication::palette().color(QPalette::Active, QPalette::Base)));
+    EXPECT_EQ(GetRealColor(clWindow), QColorToColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Base)));
     EXPECT_EQ(GetRealColor(clHighlight),
-              QColorToColor(QApplication::palette().color(QPalette::Active, QPalette::Highlight)));
+              QColorToColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight)));
     EXPECT_EQ(GetRealColor(RGB(1, 2, 3)), RGB(1, 2, 3));
     EXPECT_EQ(GetRealColor(clNone), clNone);
 
@@ -276,32 +273,6 @@ TEST(TavUtilImage, PicturesAndFormats)
     EXPECT_EQ(bmp.size(), QSize(3, 2));
     EXPECT_FALSE(FileToBitmap(dir.filePath(QStringLiteral("missing.png")), bmp));
     EXPECT_TRUE(bmp.isNull());
-
-    const QPixmap icon = GetSysIcon(mtError, true);
-    const int large = QApplication::style()->pixelMetric(QStyle::PM_LargeIconSize);
-    ASSERT_FALSE(icon.isNull());
-    EXPECT_EQ(icon.width(), large);
-    const QImage expected =
-        QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(QSize(large, large)).toImage();
-    EXPECT_EQ(icon.toImage(), expected);
-    EXPECT_EQ(GetSysIcon(mtWarning, false).width(),
-              QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize));
-}
-
-TEST(TavUtilImage, DisabledGlyph)
-{
-    QPushButton btn;
-    QImage glyph = filled(16, 16, Qt::red, QImage::Format_ARGB32);
-    glyph.setPixelColor(0, 0, QColor(0, 0, 0, 0));
-    btn.setIconSize(QSize(16, 16));
-    btn.setIcon(QIcon(QPixmap::fromImage(glyph)));
-    Btn_CreateDisabledGlyph(&btn);
-    EXPECT_EQ(btn.property("NumGlyphs").toInt(), 2);
-    const QImage disabled = btn.icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage();
-    const QImage normal = btn.icon().pixmap(QSize(16, 16), QIcon::Normal).toImage();
-    EXPECT_EQ(normal.pixelColor(5, 5), QColor(Qt::red));
-    EXPECT_NE(disabled.pixelColor(5, 5), QColor(Qt::red));
-    EXPECT_EQ(disabled.pixelColor(0, 0).alpha(), 0);  // transparency kept
 }
 
 TEST(TavUtilImage, Rectangles)
@@ -315,31 +286,4 @@ TEST(TavUtilImage, Rectangles)
     EXPECT_EQ(r, Rect(2, 2, 8, 8));
     EXPECT_TRUE(PointInRect(QPoint(8, 8), r));
     EXPECT_FALSE(PointInRect(QPoint(9, 8), r));
-}
-
-TEST(TavUtilImage, ControlColours)
-{
-    QWidget parent;
-    QLineEdit edit(&parent);
-    EnabledColor(&edit, false);
-    EXPECT_FALSE(edit.isEnabled());
-    EXPECT_EQ(GetControlColor(&edit), GetRealColor(clBtnFace));
-    EnabledColor(&edit, true);
-    EXPECT_EQ(GetControlColor(&edit), GetRealColor(clWindow));
-    parent.setEnabled(false);  // the edit's own state counts, not its parent's
-    EnabledColor(&edit);
-    EXPECT_EQ(GetControlColor(&edit), GetRealColor(clWindow));
-
-    QComboBox cb;
-    cb.setEditable(true);
-    cb.setEditText(QStringLiteral("Suchtext"));
-    cb.lineEdit()->setSelection(2, 3);
-    GetSearchColor(&cb, false, true);
-    EXPECT_EQ(cb.palette().color(QPalette::Base), QColor(255, 102, 102));
-    EXPECT_EQ(cb.palette().color(QPalette::Text), QColor(Qt::white));
-    EXPECT_EQ(cb.currentText(), QStringLiteral("Suchtext"));
-    EXPECT_EQ(cb.lineEdit()->selectedText(), QStringLiteral("cht"));
-    GetSearchColor(&cb, true, true);
-    EXPECT_EQ(GetControlColor(&cb), GetRealColor(clWindow));
-    EXPECT_EQ(QColorToColor(cb.palette().color(QPalette::Text)), GetRealColor(clWindowText));
 }

@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -316,26 +316,27 @@ TEST(Paths, FiltersAndExtensions)
     EXPECT_TRUE(img.contains("*.jpg"));
 }
 
-TEST(Paths, OpenDialogPreparation)
+TEST(Paths, MinimizeNameDropsLeadingFolders)
 {
-    QTemporaryDir tmp;
-    touch(tmp.filePath("a.txt"));
-    QDir(tmp.path()).mkdir("sub");
-    {
-        QFileDialog dlg;
-        OpenDlgInit(dlg, tmp.filePath("a.txt"));
-        EXPECT_EQ(dlg.directory().absolutePath(), tmp.path());
-        ASSERT_EQ(dlg.selectedFiles().size(), 1);
-        EXPECT_EQ(dlg.selectedFiles()[0], tmp.filePath("a.txt"));
-    }
-    {
-        QFileDialog dlg;
-        OpenDlgInit(dlg, tmp.filePath("sub"));
-        EXPECT_EQ(dlg.directory().absolutePath(), tmp.filePath("sub"));
-    }
-    {
-        QFileDialog dlg;
-        OpenDlgInit(dlg, tmp.filePath("sub/new.txt"));
-        EXPECT_EQ(dlg.directory().absolutePath(), tmp.filePath("sub"));
-    }
+    const QFontMetrics fm(QFont(QStringLiteral("DejaVu Sans"), 9));
+    auto width = [&](const char *s) { return fm.horizontalAdvance(QString::fromUtf8(s)); };
+    struct Case {
+        const char *path;
+        int maxLen;
+        const char *expected;
+    } cases[] = {
+        {"/a/b/c/d/x.txt", width("/a/b/c/d/x.txt"), "/a/b/c/d/x.txt"},
+        {"/a/b/c/d/x.txt", width("/a/b/c/d/x.txt") - 1, "/…/c/d/x.txt"},  // "…" is wider than "a"
+        {"/aaaa/b/c/d/x.txt", width("/…/b/c/d/x.txt"), "/…/b/c/d/x.txt"},
+        {"/a/b/c/d/x.txt", width("/…/d/x.txt"), "/…/d/x.txt"},
+        {"/a/b/c/d/x.txt", width("/…/x.txt"), "/…/x.txt"},
+        {"/a/b/c/d/x.txt", width("…/x.txt"), "…/x.txt"},
+        {"/a/b/c/d/x.txt", 1, "x.txt"},
+        {"/x.txt", 1, "x.txt"},
+        {"rel/dir/x.txt", width("…/x.txt"), "…/x.txt"},
+        {"1.234 Dateien gefunden", 1, "1.234 Dateien gefunden"},
+        {"", 0, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MinimizeName(QString::fromUtf8(c.path), fm, c.maxLen), QString::fromUtf8(c.expected)) << c.path;
 }

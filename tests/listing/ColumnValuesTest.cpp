@@ -130,9 +130,10 @@ TEST_F(ColumnValuesTest, TextsAndSortValuesOfTheFileKinds)
         {"README", fstNone, "", ""},
         {"Foto.JPG", fstURL, "", ""},
         {"Foto.JPG", fstHTMLTitle, "", ""},
-        // Kinds read from a file's contents stay empty.
+        // A file that is not what its name says leaves the reader kinds empty;
+        // the photo date then sorts before every real date.
         {"Foto.JPG", fstImageWidth, "", ""},
-        {"Foto.JPG", fstEXIFPhotoDate, "", ""},
+        {"Foto.JPG", fstEXIFPhotoDate, "", "0"},
         {"Foto.JPG", fstMmDuration, "", ""},
         {"Foto.JPG", fstVerFileVersion, "", ""},
         {"Foto.JPG", fstChecksumMD5, "", ""},

@@ -1,5 +1,5 @@
-#include "Encoding.h"
-#include "SysUtils.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/SysUtils.h"
 #include "common/TestFiles.h"
 
 #include <QFile>

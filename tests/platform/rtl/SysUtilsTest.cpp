@@ -1,7 +1,7 @@
-#include "Cp1252.h"
-#include "DateUtils.h"
-#include "IniFiles.h"
-#include "SysUtils.h"
+#include "platform/rtl/Cp1252.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -1,8 +1,8 @@
 #include "TavUtilListView.h"
 
-#include "Dialogs.h"
+#include "foundation/Dialogs.h"
 #include "TavUtilControls.h"
-#include "TavUtilText.h"
+#include "foundation/TavUtilText.h"
 #include "platform/rtl/Classes.h"
 
 #include <QHeaderView>

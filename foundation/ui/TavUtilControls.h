@@ -2,7 +2,8 @@
 // radio groups, pages, popups, alignment, scroll bars, clipboard and key filters.
 #pragma once
 
-#include "TavUtilImage.h"
+#include "foundation/TavUtilClipboard.h"
+#include "foundation/TavUtilImage.h"
 
 #include <QChar>
 #include <QFont>
@@ -71,14 +72,6 @@ enum : unsigned {
     MB_ICONINFORMATION = 0x40
 };
 void AppMessageDlg(const QString &Msg, const QString &Caption, unsigned Flags);
-
-// The clipboard format name of rich text.
-inline constexpr const char *CF_RTF_NAME = "Rich Text Format";
-// Replaces the clipboard's content with the text under the format; rich text
-// goes out as its bytes under "text/rtf" and "application/rtf".
-bool Clipbrd_SetFmtText(const QString &Format, const QString &Text);
-// Local file names of a copied or dropped file list; false when there is none.
-bool ClipBoardGetFileNames(TStringList &FileNames);
 
 // Key filters for typed characters: a refused key becomes 0 with a beep.
 bool AcceptKeyInt(QChar &Key, bool Negative);

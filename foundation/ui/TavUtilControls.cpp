@@ -1,23 +1,20 @@
 #include "TavUtilControls.h"
 
-#include "HSLUtils.h"
-#include "Dialogs.h"
-#include "TavUtilConvert.h"
+#include "foundation/HSLUtils.h"
+#include "foundation/Dialogs.h"
+#include "foundation/TavUtilConvert.h"
 #include "platform/rtl/Classes.h"
-#include "platform/rtl/Cp1252.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QPolygon>
 #include <QProgressBar>
@@ -30,7 +27,6 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -321,39 +317,6 @@ void AppMessageDlg(const QString &Msg, const QString &Caption, unsigned Flags)
     case MB_RETRYCANCEL: buttons = MsgBtns(mbRetry, mbCancel); break;
     }
     MessageDlgCaption(Caption.isEmpty() ? QGuiApplication::applicationDisplayName() : Caption, Msg, type, buttons);
-}
-
-bool Clipbrd_SetFmtText(const QString &Format, const QString &Text)
-{
-    QClipboard *clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
-    if (!clipboard || Format.isEmpty())
-        return false;
-    auto *data = new QMimeData;
-    const bool rtf = Format == QLatin1String(CF_RTF_NAME) || Format == QLatin1String("text/rtf")
-                     || Format == QLatin1String("application/rtf");
-    if (rtf) {
-        // Rich text is 8-bit text: its bytes, without a terminating zero.
-        const QByteArray bytes = UnicodeToCp1252(Text);
-        data->setData(QStringLiteral("text/rtf"), bytes);
-        data->setData(QStringLiteral("application/rtf"), bytes);
-    } else {
-        data->setData(Format, Text.toUtf8());
-    }
-    clipboard->setMimeData(data);
-    return true;
-}
-
-bool ClipBoardGetFileNames(TStringList &FileNames)
-{
-    FileNames.Clear();
-    QClipboard *clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
-    const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
-    if (!data || !data->hasUrls())
-        return false;
-    for (const QUrl &url : data->urls())
-        if (url.isLocalFile())
-            FileNames.Add(url.toLocalFile());
-    return true;
 }
 
 bool AcceptKeyInt(QChar &Key, bool Negative)

@@ -1,5 +1,5 @@
 #include "foundation/Dialogs.h"
-#include "foundation/TavUtilListView.h"
+#include "foundation/ui/TavUtilListView.h"
 #include "platform/rtl/Classes.h"
 
 #include <QHeaderView>
