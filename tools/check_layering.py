@@ -26,8 +26,9 @@ DEPENDS = {
     "foundation/ui": ["foundation"],
     "pdf": ["platform/gdi", "platform/crypto"],
     "export": ["foundation", "foundation/ui", "pdf"],
+    "export/ui": ["export", "foundation/ui"],
     "listing": ["foundation", "export"],
-    "app": ["listing", "export", "foundation/ui", "pdf"],
+    "app": ["listing", "export", "export/ui", "foundation/ui", "pdf"],
     "fuzz": ["app"],
     "tools": ["app"],
 }
@@ -68,7 +69,7 @@ def folder_of(rel):
     parts = rel.split("/")
     if parts[0] == "tests":
         return None
-    if parts[0] in ("platform", "foundation") and len(parts) > 2:
+    if parts[0] in ("platform", "foundation", "export") and len(parts) > 2:
         return parts[0] + "/" + parts[1]
     return parts[0]
 

@@ -1,6 +1,6 @@
 #include "CSVSep.h"
 
-#include "foundation/TavUtilImage.h"
+#include "foundation/ui/TavUtilImageUi.h"
 #include "foundation/TavUtilText.h"
 
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "export/CSVSep.h"
+#include "export/ui/CSVSep.h"
 #include "foundation/TavMemIni.h"
 
 #include <gtest/gtest.h>
