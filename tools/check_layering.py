@@ -34,7 +34,7 @@ DEPENDS = {
 }
 # Folders a folder must not reach, even through an allowed one.
 NEVER = {
-    "listing": {"foundation/ui"},
+    "listing": {"foundation/ui", "export/ui"},
 }
 # Qt: "none" = no Qt header at all; "nowidgets" = no widget modules.
 QT_RULE = {
@@ -45,6 +45,7 @@ QT_RULE = {
     "platform/os": "nowidgets",
     "foundation": "nowidgets",
     "listing": "nowidgets",
+    "export": "nowidgets",
 }
 WIDGET_MODULES = {"QtWidgets", "QtPrintSupport", "QtOpenGLWidgets"}
 SOURCE_DIRS = ["platform", "foundation", "listing", "export", "pdf", "app", "fuzz", "tools", "tests"]

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "export/ExportRun.h"
+#include "export/ExportWriter.h"
 #include "foundation/Dialogs.h"
 
 #include <QByteArray>
@@ -14,8 +15,20 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <ostream>
 #include <vector>
+
+// Choices for a file without questions or actions after the export; HTML with the table template.
+inline TExportChoices fileChoices(TExpFormat format, const QString &dest)
+{
+    TExportChoices c;
+    c.Format = format;
+    c.DestFile = dest;
+    c.OverwritePrompt = false;
+    c.OpenAfterExport = false;
+    c.HtmlHead = HtmlDefaultHead(0);
+    c.HtmlFoot = HtmlDefaultFoot(0);
+    return c;
+}
 
 // One record: a group row when Group is not empty, else the values by field Index.
 struct TTestRecord {
@@ -124,6 +137,3 @@ inline int runTool(const QString &program, const QStringList &args, QByteArray *
         *out = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
-
-// Readable texts in test failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

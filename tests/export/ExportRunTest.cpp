@@ -13,16 +13,6 @@
 
 namespace {
 
-TExportChoices fileChoices(TExpFormat format, const QString &dest)
-{
-    TExportChoices c;
-    c.Format = format;
-    c.DestFile = dest;
-    c.OverwritePrompt = false;
-    c.OpenAfterExport = false;
-    return c;
-}
-
 QString clipboardText() { return QGuiApplication::clipboard()->text(); }
 
 // The after-export actions are recorded instead of run.

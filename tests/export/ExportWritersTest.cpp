@@ -9,18 +9,6 @@
 
 namespace {
 
-TExportChoices fileChoices(TExpFormat format, const QString &dest)
-{
-    TExportChoices c;
-    c.Format = format;
-    c.DestFile = dest;
-    c.OverwritePrompt = false;
-    c.OpenAfterExport = false;
-    c.HtmlHead = HtmlDefaultHead(0);
-    c.HtmlFoot = HtmlDefaultFoot(0);
-    return c;
-}
-
 // Rows of the table as the HTML parser sees them: "th:a|b" or "td:a|b".
 const char *kParseHtml = R"(
 import sys
