@@ -84,6 +84,11 @@ QString shownNumber(const QString &Text)
     return std::isfinite(v) ? FloatToStr(v) : QString();
 }
 
+bool isReaderKind(TFileSelType Kind)
+{
+    return Kind >= fstImageWidth && Kind <= fstEXIFLensID;
+}
+
 }  // namespace
 
 TFileColValues::TFileColValues() : PictureExts(GetImgFilesFilter()) {}
@@ -95,62 +100,52 @@ void TFileColValues::EndFile()
     m_exif.reset();
 }
 
-bool TFileColValues::settled(TBoolean3 State, bool &Result)
+bool TFileColValues::load(TBoolean3 &State, bool Blocked, const std::function<bool()> &Read)
 {
-    if (State == blUnknown)
+    if (State != blUnknown)
+        return State == blTrue;
+    if (Blocked)
         return false;
-    Result = State == blTrue;
-    return true;
+    bool ok = false;
+    try {
+        ok = Read();
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    State = ok ? blTrue : blFalse;
+    m_anyRead |= ok;
+    return ok;
 }
 
 bool TFileColValues::LoadPicture()
 {
-    bool r;
-    if (settled(m_pictureState, r))
-        return r;
-    if (m_anyRead && m_exifState == blUnknown)
-        return false;
-    m_pictureState = blFalse;
-    if (extIn(m_ext, PictureExts) && isRegularFile(m_rec, m_fullPath)) {
+    return load(m_pictureState, m_anyRead && m_exifState == blUnknown, [this] {
+        if (!extIn(m_ext, PictureExts) || !isRegularFile(m_rec, m_fullPath))
+            return false;
         // Only the size is wanted: the header tells it, the pixels stay unread.
         QFile f;
-        if (OpenFileRead(f, m_fullPath)) {
-            QImageReader reader(&f);
-            const QSize size = reader.size();
-            if (size.isValid()) {
-                m_pictureSize = size;
-                m_pictureState = blTrue;
-            }
-        }
-    }
-    m_anyRead |= m_pictureState == blTrue;
-    return m_pictureState == blTrue;
+        if (!OpenFileRead(f, m_fullPath))
+            return false;
+        QImageReader reader(&f);
+        m_pictureSize = reader.size();
+        return m_pictureSize.isValid();
+    });
 }
 
 bool TFileColValues::LoadExif()
 {
-    bool r;
-    if (settled(m_exifState, r))
-        return r;
-    if (m_anyRead && m_pictureState == blUnknown)
-        return false;
-    m_exifState = blFalse;
-    if (extIn(m_ext, TimgData::GetSupportedFileTypes())) {
+    return load(m_exifState, m_anyRead && m_pictureState == blUnknown, [this] {
+        if (!extIn(m_ext, TimgData::GetSupportedFileTypes()))
+            return false;
         m_exif = std::make_unique<TimgData>(255);
         m_exif->ExifToolCommand = ExifToolCommand;
         m_exif->ExifToolTimeLimitMs = ExifToolTimeLimitMs;
         m_exif->Cancelled = Cancelled;
-        try {
-            if (m_exif->ProcessFile(m_fullPath) && m_exif->HasEXIF() && m_exif->ExifObj)
-                m_exifState = blTrue;
-        } catch (const std::exception &) {
-            m_exifState = blFalse;
-        }
-        if (m_exifState != blTrue)
-            m_exif.reset();
-    }
-    m_anyRead |= m_exifState == blTrue;
-    return m_exifState == blTrue;
+        if (m_exif->ProcessFile(m_fullPath) && m_exif->HasEXIF() && m_exif->ExifObj)
+            return true;
+        m_exif.reset();
+        return false;
+    });
 }
 
 QString TFileColValues::exifValue(const char *Key) const
@@ -251,8 +246,7 @@ void TFileColValues::SetFile(const QString &Folder, const TSearchRec &FileInfo, 
     m_ext = ExtractFileExt(FileInfo.Name);
     m_niceName.clear();
     m_niceNameSet = false;
-    m_pictureState = blUnknown;
-    m_exifState = blUnknown;
+    m_pictureState = m_exifState = blUnknown;
     m_anyRead = false;
     m_pictureSize = QSize();
     EndFile();
@@ -286,7 +280,7 @@ void TFileColValues::PrintCol(TFileSelType Kind, QString &SortValue, QString &Di
     if ((Kind == fstHTMLTitle || Kind == fstURL) && !isRegularFile(m_rec, m_fullPath))
         return;
 
-    if (Kind >= fstImageWidth && Kind <= fstEXIFLensID) {
+    if (isReaderKind(Kind)) {
         try {
             printReaderCol(Kind, SortValue, DisplayText);
         } catch (const std::exception &) {

@@ -64,8 +64,9 @@ public:
 private:
     void printReaderCol(TFileSelType Kind, QString &SortValue, QString &DisplayText);
     QString exifValue(const char *Key) const;
-    // Loader rule: a state already settled answers at once.
-    static bool settled(TBoolean3 State, bool &Result);
+    // Loader rule: a settled state answers at once; a blocked reader answers
+    // false and stays untried; otherwise Read decides, once.
+    bool load(TBoolean3 &State, bool Blocked, const std::function<bool()> &Read);
 
     // Per reader: blUnknown not tried, blTrue read, blFalse not available.
     TBoolean3 m_pictureState = blUnknown;

@@ -1,4 +1,5 @@
 #include "ExifReader.h"
+#include "ReaderFileTypes.h"
 
 #include "platform/os/ChildProcess.h"
 #include "platform/os/DirEntries.h"
@@ -20,13 +21,9 @@ constexpr int kMaxSections = 20;
 constexpr int kMetaSectionLimit = 5;
 constexpr int64_t kTiffWindow = 256000;
 
-const QString kJpegTypes = QStringLiteral("*.jpg;*.jpeg;*.jpe");
-const QString kTiffTypes = QStringLiteral("*.tif;*.tiff;*.nef");
-const QString kOtherTypes = QStringLiteral(
-    "*.3fr;*.acr;*.btf;*.cr2;*.crw;*.ciff;*.cs1;*.dcm;*.dc3;*.dic;*.dicm;*.dcp;*.dcr;*.dng;*.dpx;*.erf;"
-    "*.exif;*.exr;*.fff;*.hdr;*.iiq;*.ind;*.indd;*.indt;*.inx;*.j2c;*.jpc;*.jp2;*.jpf;*.j2k;*.jpm;*.jpx;"
-    "*.k25;*.kdc;*.miff;*.mif;*.mpo;*.mrw;*.nef;*.nrw;*.orf;*.pcd;*.pef;*.pict;*.pct;*.pmp;*.png;*.jng;"
-    "*.mng;*.psd;*.psb;*.psp;*.pspimage;*.raf;*.raw;*.rw2;*.rwl;*.rwz;*.sr2;*.srf;*.srw;*.svg;*.vrd;*.x3f");
+const QString kJpegTypes = QLatin1String(ReaderFileTypes::ExifJpeg);
+const QString kTiffTypes = QLatin1String(ReaderFileTypes::ExifTiff);
+const QString kOtherTypes = QLatin1String(ReaderFileTypes::ExifOther);
 
 // The bytes that exist of Count bytes at 1-based Pos.
 QByteArray slice(const QByteArray &Data, int64_t Pos, int64_t Count)
@@ -561,7 +558,7 @@ void TimgData::reset()
     ExifTags.clear();
 }
 
-QString TimgData::GetSupportedFileTypes() { return kJpegTypes + u';' + kTiffTypes + u';' + kOtherTypes; }
+QString TimgData::GetSupportedFileTypes() { return QLatin1String(ReaderFileTypes::ExifAll); }
 
 void TimgData::SetFileInfo(const QString &FileName)
 {
@@ -772,7 +769,12 @@ bool TimgData::ReadOtherFile(const QString &FileName)
     const TChildRunResult r = RunChildProcess(run);
     if (r.Status == TChildRunStatus::Cancelled || r.Status == TChildRunStatus::TimedOut)
         ExifTags.clear();  // a file that was not read to the end shows nothing
+    FillFromExifTags();
+    return true;
+}
 
+void TimgData::FillFromExifTags()
+{
     ExifObj = std::make_unique<TImageInfo>(this, BuildList);
     const auto text = [this](const char *Key) { return ExifTags.value(QByteArray(Key)); };
     ExifObj->Width = StrToIntDef(text("ImageWidth"), 0);
@@ -780,7 +782,6 @@ bool TimgData::ReadOtherFile(const QString &FileName)
     ExifObj->CameraModel = UnicodeToCp1252(text("Model")).left(40);
     ExifObj->DateTime = UnicodeToCp1252(text("DateTimeOriginal")).left(20);
     ExifObj->FlashUsed = StrToIntDef(text("FlashActivity"), 0);
-    return true;
 }
 
 QString TimgData::GetExifValue(const QByteArray &Key, const QString &Default) const

@@ -193,6 +193,8 @@ public:
     void SetFileInfo(const QString &FileName);
     // One output line of exiftool: "Name<TAB>Value".
     void ReadOtherFileNewLine(const QByteArray &Line);
+    // Makes ExifObj from the exiftool pairs.
+    void FillFromExifTags();
 
     bool HasMetaData() const { return ExifSegment || CommentSegment || IPTCSegment; }
     bool HasEXIF() const { return ExifSegment || !ExifTags.isEmpty(); }

@@ -115,12 +115,15 @@ QByteArray EncodeFileName(const QString &name)
     return out;
 }
 
-bool OpenFileRead(QFile &f, const QString &Name, QString *Error)
+int OpenFileReadFd(const QString &Name, QString *Error, bool NoAtime)
 {
     const QByteArray path = EncodeFileName(Name);
     int err = ENOENT;
     if (!path.isEmpty()) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = ::open(path.constData(), NoAtime ? flags | O_NOATIME : flags);
+        if (fd < 0 && NoAtime && errno == EPERM)  // O_NOATIME needs the file's owner
+            fd = ::open(path.constData(), flags);
         if (fd < 0) {
             err = errno;
         } else {
@@ -131,15 +134,26 @@ bool OpenFileRead(QFile &f, const QString &Name, QString *Error)
                 err = EISDIR;
             else if (!S_ISREG(st.st_mode))
                 err = EINVAL;  // pipes, devices, sockets: reading would wait or take others' data
-            else if (f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-                return true;
             else
-                err = EBADF;
+                return fd;
             ::close(fd);
         }
     }
     if (Error)
         *Error = qt_error_string(err);
+    return -1;
+}
+
+bool OpenFileRead(QFile &f, const QString &Name, QString *Error)
+{
+    const int fd = OpenFileReadFd(Name, Error);
+    if (fd < 0)
+        return false;
+    if (f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    if (Error)
+        *Error = qt_error_string(EBADF);
     return false;
 }
 

@@ -22,6 +22,9 @@ QByteArray EncodeFileName(const QString &name);
 // refused without waiting for a writer or taking another program's data. On
 // failure Error (if given) holds the system's message.
 bool OpenFileRead(QFile &f, const QString &Name, QString *Error = nullptr);
+// The same as a descriptor (close it with ::close), -1 on failure. NoAtime asks
+// the kernel not to touch the access time where the file's owner reads it.
+int OpenFileReadFd(const QString &Name, QString *Error = nullptr, bool NoAtime = false);
 
 // Name is a regular file (symlinks followed).
 bool FileExists(const QString &Name);

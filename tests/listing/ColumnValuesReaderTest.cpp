@@ -205,3 +205,4 @@ TEST_F(ColumnValuesReaderTest, ExiftoolRunsOncePerFileAndOnlyWhenPresent)
 }
 
 }  // namespace
+
