@@ -1,13 +1,13 @@
 #include "Progress.h"
 
 #include "foundation/Dialogs.h"
-#include "foundation/ui/TavUtilControls.h"
 #include "foundation/TavUtilConvert.h"
+#include "foundation/ui/TavBevel.h"
+#include "foundation/ui/TavUtilControls.h"
 #include "foundation/ui/TavUtilImageUi.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QFrame>
 #include <QLabel>
 #include <QMovie>
 #include <QProgressBar>
@@ -90,11 +90,9 @@ TProgressForm::TProgressForm(QWidget *parent) : QDialog(parent)
     pBtns = new QWidget(this);
     pBtns->setObjectName(QStringLiteral("pBtns"));
     pBtns->setGeometry(0, 339 - 43, 392, 43);
-    Bevel1 = new QFrame(pBtns);
+    Bevel1 = new TTavBevel(pBtns, bsTopLine);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setFrameShadow(QFrame::Sunken);
-    Bevel1->setGeometry(0, 0, 392, 2);
+    Bevel1->setGeometry(0, 0, 392, 1);
     btnAbort = new QPushButton(QStringLiteral("Abbrechen"), pBtns);
     btnAbort->setObjectName(QStringLiteral("btnAbort"));
     btnAbort->resize(75, 25);

@@ -10,12 +10,12 @@
 #include <functional>
 #include <memory>
 
-class QFrame;
 class QLabel;
 class QMovie;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class TTavBevel;
 
 class TProgressForm : public QDialog {
     Q_OBJECT
@@ -38,7 +38,7 @@ public:
     QProgressBar *pBarSub2;
     QLabel *Animate;
     QWidget *pBtns;
-    QFrame *Bevel1;
+    TTavBevel *Bevel1;
     QPushButton *btnAbort;
     QTimer *TimerMainTime;
 

@@ -1,6 +1,7 @@
 #include "ProgressDlg.h"
 
 #include "foundation/TavUtilPaths.h"
+#include "foundation/ui/TavBevel.h"
 #include "foundation/TavUtilText.h"
 
 #include <QCoreApplication>

@@ -43,10 +43,10 @@ TTavButton::TTavButton(QWidget *parent) : TdxCustomControl(parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     resize(75, 25);
-    for (TTavFont &f : FFonts1)
-        f.Font = font();
-    for (TTavFont &f : FFonts2)
-        f.Font = font();
+    for (TTavFont *fonts : {FFonts1, FFonts2}) {
+        for (int i = 0; i < 5; ++i)
+            fonts[i] = {font(), clBtnText};
+    }
     SetColSteps();
 }
 

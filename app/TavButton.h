@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DxsCore.h"
+#include "foundation/ui/TavFont.h"
 
 #include <QPointer>
 #include <memory>
@@ -15,12 +16,6 @@ enum TShapeForm { sfmRect, sfmRound };
 enum TTavBtnStyle { btsColor, btsImage, btsGradient };
 enum TVAlignment { taTop, taMiddle, taBottom };
 enum TTavBtnState { bsUnknown, bsUp, bsDown, bsFocus, bsDisabled, bsMouseMove };
-
-// A font with its colour.
-struct TTavFont {
-    QFont Font;
-    TColor Color = clBtnText;
-};
 
 class TTavButton : public TdxCustomControl {
     Q_OBJECT

@@ -10,6 +10,12 @@ TMessageDlgHandler &handler()
     return h;
 }
 
+TMessageRequestHandler &requestHandler()
+{
+    static TMessageRequestHandler h;
+    return h;
+}
+
 TMessageDlgBox &box()
 {
     static TMessageDlgBox b;
@@ -18,13 +24,12 @@ TMessageDlgBox &box()
 
 int ask(const QString &caption, const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons)
 {
-    if (handler())
-        return handler()(msg, type, buttons);
-    if (box())
-        return box()(caption, msg, type, buttons);
-    // No window to ask in: the message is not lost, and the answer is the closed box's.
-    qWarning("%s", qUtf8Printable(msg));
-    return mrCancel;
+    TMessageRequest r;
+    r.Caption = caption;
+    r.Text = msg;
+    r.Type = type;
+    r.Buttons = buttons;
+    return ShowMessageRequest(r);
 }
 
 } // namespace
@@ -43,6 +48,26 @@ TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler h)
 {
     TMessageDlgHandler old = std::move(handler());
     handler() = std::move(h);
+    return old;
+}
+
+int ShowMessageRequest(TMessageRequest &Request)
+{
+    if (requestHandler())
+        return requestHandler()(Request);
+    if (handler())
+        return handler()(Request.Text, Request.Type, Request.Buttons);
+    if (box())
+        return box()(Request);
+    // No window to ask in: the message is not lost, and the answer is the closed box's.
+    qWarning("%s", qUtf8Printable(Request.Text));
+    return mrCancel;
+}
+
+TMessageRequestHandler SetMessageRequestHandler(TMessageRequestHandler h)
+{
+    TMessageRequestHandler old = std::move(requestHandler());
+    requestHandler() = std::move(h);
     return old;
 }
 

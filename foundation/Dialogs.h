@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -40,11 +41,48 @@ int MessageDlgCaption(const QString &Caption, const QString &Msg, TMsgDlgType Dl
 // Replaces the box (an empty handler restores it); returns the previous handler.
 TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler handler);
 
+// One box with everything it may show: every message box of the program is such a request.
+struct TMessageRequest {
+    QString Caption;  // empty: the caption of the box's kind
+    QString Text;
+    TMsgDlgType Type = mtInformation;
+    TMsgDlgButtons Buttons = mbOKOnly;
+    int HelpCtx = 0;
+    // A read-only list of Lines under the text.
+    bool ShowLines = false;
+    QStringList Lines;
+    // A check box under the text when not empty; Checked goes in as its state
+    // and comes back as the user left it.
+    QString CheckBoxCaption;
+    bool Checked = false;
+};
+
+// Asks with the request handler, else the plain handler (which leaves Checked
+// as it is), else the installed window; the modal result.
+int ShowMessageRequest(TMessageRequest &Request);
+
+// Takes every request before the plain handler (tests); returns the previous one.
+using TMessageRequestHandler = std::function<int(TMessageRequest &Request)>;
+TMessageRequestHandler SetMessageRequestHandler(TMessageRequestHandler handler);
+
 // The window that asks when no handler is set; foundation/ui installs it at
 // program start. With neither, the message goes to the log and the answer is mrCancel.
-using TMessageDlgBox =
-    std::function<int(const QString &caption, const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons)>;
+using TMessageDlgBox = std::function<int(TMessageRequest &Request)>;
 void SetMessageDlgBox(TMessageDlgBox box);
+
+class TMessageRequestHandlerScope {
+public:
+    explicit TMessageRequestHandlerScope(TMessageRequestHandler handler)
+        : m_previous(SetMessageRequestHandler(std::move(handler)))
+    {
+    }
+    ~TMessageRequestHandlerScope() { SetMessageRequestHandler(std::move(m_previous)); }
+    TMessageRequestHandlerScope(const TMessageRequestHandlerScope &) = delete;
+    TMessageRequestHandlerScope &operator=(const TMessageRequestHandlerScope &) = delete;
+
+private:
+    TMessageRequestHandler m_previous;
+};
 
 // Replaces the box for the life of the object (tests).
 class TMessageDlgHandlerScope {

@@ -1,11 +1,9 @@
 #include "DialogsUi.h"
 
-#include "foundation/Dialogs.h"
+#include "TavMsgDlgUi.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
-#include <vector>
 
 namespace {
 
@@ -32,27 +30,8 @@ const ButtonSpec kButtons[] = {
     {mbClose, "&Schließen", QMessageBox::RejectRole, mrClose},
 };
 
-int showBox(const QString &caption, const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons)
+int runBox(QMessageBox &box, const std::vector<std::pair<QAbstractButton *, int>> &map)
 {
-    QMessageBox box;
-    switch (type) {
-    case mtWarning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QStringLiteral("Warnung")); break;
-    case mtError: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QStringLiteral("Fehler")); break;
-    case mtInformation: box.setIcon(QMessageBox::Information); box.setWindowTitle(QStringLiteral("Information")); break;
-    case mtConfirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(QStringLiteral("Bestätigen")); break;
-    case mtCustom: box.setWindowTitle(QApplication::applicationName()); break;
-    }
-    if (!caption.isEmpty())
-        box.setWindowTitle(caption);
-    box.setText(msg);
-    std::vector<std::pair<QAbstractButton *, int>> map;
-    for (const ButtonSpec &b : kButtons) {
-        if (buttons & MsgBtn(b.btn))
-            map.emplace_back(box.addButton(QString::fromUtf8(b.caption), b.role), b.result);
-    }
-    if (map.empty())
-        map.emplace_back(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), mrOk);
-    box.setDefaultButton(static_cast<QPushButton *>(map.front().first));
     box.exec();
     for (auto &[button, result] : map) {
         if (box.clickedButton() == button)
@@ -61,7 +40,60 @@ int showBox(const QString &caption, const QString &msg, TMsgDlgType type, TMsgDl
     return mrCancel;
 }
 
+int showBox(TMessageRequest &request)
+{
+    if (request.ShowLines)
+        return ShowTavMessageDlgBox(request);
+    if (!request.CheckBoxCaption.isEmpty())
+        return ShowTavMessageDlgCbBox(request);
+    QMessageBox box;
+    std::vector<std::pair<QAbstractButton *, int>> map;
+    PrepareMessageBox(box, request, map);
+    return runBox(box, map);
+}
+
 } // namespace
+
+std::vector<TMessageButtonSpec> MessageButtonsFor(TMsgDlgButtons Buttons)
+{
+    std::vector<TMessageButtonSpec> result;
+    for (const ButtonSpec &b : kButtons) {
+        if (Buttons & MsgBtn(b.btn))
+            result.push_back({b.btn, QString::fromUtf8(b.caption), b.role, b.result});
+    }
+    if (result.empty())
+        result.push_back({mbOK, QStringLiteral("OK"), QMessageBox::AcceptRole, mrOk});
+    return result;
+}
+
+QString MessageCaptionFor(TMsgDlgType Type)
+{
+    switch (Type) {
+    case mtWarning: return QStringLiteral("Warnung");
+    case mtError: return QStringLiteral("Fehler");
+    case mtInformation: return QStringLiteral("Information");
+    case mtConfirmation: return QStringLiteral("Bestätigen");
+    case mtCustom: break;
+    }
+    return QApplication::applicationName();
+}
+
+void PrepareMessageBox(QMessageBox &Box, const TMessageRequest &Request,
+                       std::vector<std::pair<QAbstractButton *, int>> &Map)
+{
+    switch (Request.Type) {
+    case mtWarning: Box.setIcon(QMessageBox::Warning); break;
+    case mtError: Box.setIcon(QMessageBox::Critical); break;
+    case mtInformation: Box.setIcon(QMessageBox::Information); break;
+    case mtConfirmation: Box.setIcon(QMessageBox::Question); break;
+    case mtCustom: break;
+    }
+    Box.setWindowTitle(Request.Caption.isEmpty() ? MessageCaptionFor(Request.Type) : Request.Caption);
+    Box.setText(Request.Text);
+    for (const TMessageButtonSpec &b : MessageButtonsFor(Request.Buttons))
+        Map.emplace_back(Box.addButton(b.Caption, b.Role), b.Result);
+    Box.setDefaultButton(static_cast<QPushButton *>(Map.front().first));
+}
 
 void InstallWidgetDialogs()
 {
