@@ -1,5 +1,10 @@
 #include "ColumnValues.h"
+#include "CRC.h"
 #include "ExifReader.h"
+#include "FIStorage.h"
+#include "ReaderFileTypes.h"
+#include "ShellLinker.h"
+#include "TavMediaInfo.h"
 
 #include "foundation/TavUtilConvert.h"
 #include "foundation/TavUtilFileInfo.h"
@@ -49,6 +54,11 @@ bool isRegularFile(const TSearchRec &Rec, const QString &FullPath)
     return ::stat(EncodeFileName(FullPath).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The property sets of summary, document-summary and media-file information.
+const QUuid kFmtidSummary(QStringLiteral("{F29F85E0-4FF9-1068-AB91-08002B27B3D9}"));
+const QUuid kFmtidDocSummary(QStringLiteral("{D5CDD502-2E9C-101B-9397-08002B2CF9AE}"));
+const QUuid kFmtidMediaFileSummary(QStringLiteral("{64440492-4C8B-11D1-8B70-080036B11A03}"));
+
 // An extension occurs in a list of masks: part of its text, without regard
 // to case; a file without extension never matches.
 bool extIn(const QString &Ext, const QString &Types)
@@ -86,7 +96,8 @@ QString shownNumber(const QString &Text)
 
 bool isReaderKind(TFileSelType Kind)
 {
-    return Kind >= fstImageWidth && Kind <= fstEXIFLensID;
+    return (Kind >= fstImageWidth && Kind <= fstVerFileFunction) || Kind == fstLinkDesc ||
+           (Kind >= fstChecksumMD5 && Kind <= fstFileInfoRevNumber);
 }
 
 }  // namespace
@@ -97,6 +108,7 @@ TFileColValues::~TFileColValues() = default;
 
 void TFileColValues::EndFile()
 {
+    m_media.reset();
     m_exif.reset();
 }
 
@@ -115,6 +127,31 @@ bool TFileColValues::load(TBoolean3 &State, bool Blocked, const std::function<bo
     State = ok ? blTrue : blFalse;
     m_anyRead |= ok;
     return ok;
+}
+
+bool TFileColValues::LoadOfficeDocInfo()
+{
+    return load(m_docState, m_anyRead, [this] { return GetDocInfo(m_fullPath, m_doc); });
+}
+
+bool TFileColValues::LoadFileVersionInfo()
+{
+    return load(m_versionState, m_anyRead,
+                [this] { return IsFileVersionInfoFile(m_fullPath) && GetFileVersionInfo(m_fullPath, m_version); });
+}
+
+bool TFileColValues::LoadVideoInfo()
+{
+    return load(m_mediaState, m_anyRead, [this] {
+        if (!extIn(m_ext, TTavMediaInfo::GetSupportedFileTypes()))
+            return false;
+        m_media = std::make_unique<TTavMediaInfo>();
+        m_media->Cancelled = Cancelled;
+        if (m_media->LoadFromFile(m_fullPath))
+            return true;
+        m_media.reset();
+        return false;
+    });
 }
 
 bool TFileColValues::LoadPicture()
@@ -233,7 +270,148 @@ void TFileColValues::printReaderCol(TFileSelType Kind, QString &SortValue, QStri
         }
         break;
     default:
+        if (Kind >= fstFilmWidth && Kind <= fstAudioBitRate)
+            printMediaCol(Kind, DisplayText);
+        else if (Kind >= fstVerCompanyName && Kind <= fstVerFileFunction)
+            printVersionCol(Kind, DisplayText);
+        else if (Kind >= fstOfficeTitle && Kind <= fstOfficeModifyDate)
+            printDocCol(Kind, SortValue, DisplayText);
+        else
+            printDirectCol(Kind, DisplayText);
         break;
+    }
+}
+
+void TFileColValues::printMediaCol(TFileSelType Kind, QString &DisplayText)
+{
+    if (!LoadVideoInfo())
+        return;
+    const TTavMediaInfo &m = *m_media;
+    const auto nonZero = [](int64_t v) { return v == 0 ? QString() : QString::number(v); };
+    const auto thousandths = [](int64_t v) { return v == 0 ? QString() : QString::number(TavRound(v / 1000.0)); };
+    switch (Kind) {
+    case fstFilmWidth: DisplayText = nonZero(m.Width()); break;
+    case fstFilmHeight: DisplayText = nonZero(m.Height()); break;
+    case fstFilmFrames: DisplayText = nonZero(m.Frames()); break;
+    case fstFilmAspectRatio: DisplayText = m.AspectRatioNice(); break;
+    case fstFilmFPS:
+        if (m.FPS() != 0)
+            DisplayText = FormatFloat(QStringLiteral("0.0"), m.FPS());
+        break;
+    case fstFilmBitRate: DisplayText = thousandths(m.BytesPerSek()); break;
+    case fstAudioBitRate: DisplayText = thousandths(m.AudioBitRate()); break;
+    case fstMmSampleRate: DisplayText = thousandths(m.AudioSampleRate()); break;
+    case fstMMArtist: DisplayText = m.Artist(); break;
+    case fstMmTitle: DisplayText = m.Title(); break;
+    case fstMmAlbum: DisplayText = m.Album(); break;
+    case fstMmComment: DisplayText = m.Comment(); break;
+    case fstMmGenre: DisplayText = m.Genre(); break;
+    case fstMmChannels: DisplayText = m.AudioChannels(); break;
+    case fstMmYear: DisplayText = nonZero(m.Year()); break;
+    case fstMmTrack: DisplayText = nonZero(m.TrackNo()); break;
+    case fstMmDuration: DisplayText = FormatDateTime(QStringLiteral("HH:NN:SS"), m.Duration()); break;
+    case fstMmCodec:
+        DisplayText = ConcatSeparator(QStringLiteral("/"), m.VideoCodecs(), m.AudioCodecs())
+                          .replace(u'/', QStringLiteral(", "));
+        break;
+    default: break;
+    }
+}
+
+void TFileColValues::printVersionCol(TFileSelType Kind, QString &DisplayText)
+{
+    if (!LoadFileVersionInfo())
+        return;
+    const TFileVersionInfo &v = m_version;
+    switch (Kind) {
+    case fstVerCompanyName: DisplayText = v.CompanyName; break;
+    case fstVerFileDescription: DisplayText = v.FileDescription; break;
+    case fstVerFileVersion: DisplayText = v.FileVersion; break;
+    case fstVerInternalName: DisplayText = v.InternalName; break;
+    case fstVerCopyright: DisplayText = v.Copyright; break;
+    case fstVerTrademarks: DisplayText = v.Trademarks; break;
+    case fstVerOriginalFileName: DisplayText = v.OriginalFileName; break;
+    case fstVerProductName: DisplayText = v.ProductName; break;
+    case fstVerProductVersion: DisplayText = v.ProductVersion; break;
+    case fstVerComments: DisplayText = v.Comments; break;
+    case fstVerFileFunction: DisplayText = v.FileFunction; break;
+    default: break;
+    }
+}
+
+void TFileColValues::printDocCol(TFileSelType Kind, QString &SortValue, QString &DisplayText)
+{
+    if (!LoadOfficeDocInfo())
+        return;
+    const TOfficeDocInfo &d = m_doc;
+    const auto oneLine = [](const QString &s) { return ToOneLine(s, QStringLiteral(", "), false, false); };
+    // An unknown time (0) shows nothing rather than 30.12.1899.
+    const auto part = [&](TDateTime t, const char *display, const char *sort) {
+        if (t == 0)
+            return;
+        DisplayText = FormatDateTime(QString::fromLatin1(display), t);
+        SortValue = FormatDateTime(QString::fromLatin1(sort), t);
+    };
+    switch (Kind) {
+    case fstOfficeTitle: DisplayText = d.Title; break;
+    case fstOfficeSubject: DisplayText = d.Subject; break;
+    case fstOfficeAuthor: DisplayText = d.Author; break;
+    case fstOfficeKeywords: DisplayText = d.Keywords; break;
+    case fstOfficeTemplate: DisplayText = d.Template; break;
+    case fstOfficeLastSavedBy: DisplayText = d.LastSavedBy; break;
+    case fstOfficeRevisionNumber: DisplayText = d.RevisionNumber; break;
+    case fstOfficeCreatingApplication: DisplayText = d.CreatingApplication; break;
+    case fstOfficePageSizes: DisplayText = d.PageSizes; break;
+    case fstOfficeComments: DisplayText = oneLine(d.Comments); break;
+    case fstOfficeCategory:
+        DisplayText = oneLine(d.Category);
+        if (Trim(DisplayText).isEmpty())
+            DisplayText = GetFileSummaryInfo(m_fullPath, kFmtidDocSummary, 2);
+        break;
+    case fstOfficeEditingTimeSec: DisplayText = SecondsToHoursMinutes(d.EditingTimeSec); break;
+    case fstOfficeLastPrinted:
+        if (d.LastPrinted > 0) {
+            DisplayText = FormatDateTime(QStringLiteral("ddddd"), d.LastPrinted) + u' ' +
+                          FormatDateTime(QStringLiteral("t"), d.LastPrinted);
+            SortValue = FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS"), d.LastPrinted);
+        }
+        break;
+    case fstOfficePageCount: DisplayText = QString::number(d.PageCount); break;
+    case fstOfficeWordCount: DisplayText = QString::number(d.WordCount); break;
+    case fstOfficeCharCount: DisplayText = QString::number(d.CharCount); break;
+    case fstOfficeCreateTime: part(d.Created, "t", "HH:NN:SS"); break;
+    case fstOfficeModifyTime: part(d.LastSaved, "t", "HH:NN:SS"); break;
+    case fstOfficeCreateDate: part(d.Created, "ddddd", "YYYY-MM-DD"); break;
+    case fstOfficeModifyDate: part(d.LastSaved, "ddddd", "YYYY-MM-DD"); break;
+    default: break;
+    }
+}
+
+// Kinds that read the file each time they are asked.
+void TFileColValues::printDirectCol(TFileSelType Kind, QString &DisplayText)
+{
+    if (!isRegularFile(m_rec, m_fullPath))
+        return;
+    switch (Kind) {
+    case fstLinkDesc:
+        if (AnsiLowerCase(m_ext) == QStringLiteral(".lnk")) {
+            TLinkInfo link;
+            if (GetLinkInfo(m_fullPath, link))
+                DisplayText = link.Description;
+        }
+        break;
+    case fstChecksumMD5: DisplayText = FileChecksum(m_fullPath, TChecksumKind::MD5, Cancelled); break;
+    case fstChecksumSHA1: DisplayText = FileChecksum(m_fullPath, TChecksumKind::SHA1, Cancelled); break;
+    case fstChecksumCRC32: DisplayText = CRC32CalcFile(m_fullPath, Cancelled); break;
+    case fstFileInfoTitle: DisplayText = GetFileSummaryInfo(m_fullPath, kFmtidSummary, 2); break;
+    case fstFileInfoSubject: DisplayText = GetFileSummaryInfo(m_fullPath, kFmtidSummary, 3); break;
+    case fstFileInfoAuthor: DisplayText = GetFileSummaryInfo(m_fullPath, kFmtidSummary, 4); break;
+    case fstFileInfoKeyWords: DisplayText = GetFileSummaryInfo(m_fullPath, kFmtidSummary, 5); break;
+    case fstFileInfoComments: DisplayText = GetFileSummaryInfo(m_fullPath, kFmtidSummary, 6); break;
+    case fstFileInfoRevNumber: DisplayText = GetFileSummaryInfo(m_fullPath, kFmtidSummary, 9); break;
+    case fstFileInfoCategory: DisplayText = GetFileSummaryInfo(m_fullPath, kFmtidDocSummary, 2); break;
+    case fstFileInfoSource: DisplayText = GetFileSummaryInfo(m_fullPath, kFmtidMediaFileSummary, 4); break;
+    default: break;
     }
 }
 
@@ -246,8 +424,10 @@ void TFileColValues::SetFile(const QString &Folder, const TSearchRec &FileInfo, 
     m_ext = ExtractFileExt(FileInfo.Name);
     m_niceName.clear();
     m_niceNameSet = false;
-    m_pictureState = m_exifState = blUnknown;
+    m_docState = m_versionState = m_pictureState = m_mediaState = m_exifState = blUnknown;
     m_anyRead = false;
+    ClearOfficeDocInfo(m_doc);
+    m_version = TFileVersionInfo();
     m_pictureSize = QSize();
     EndFile();
 }

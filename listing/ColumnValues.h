@@ -4,7 +4,9 @@
 #pragma once
 
 #include "FileSelType.h"
+#include "TavComObj.h"
 #include "foundation/TavUtilConvert.h"
+#include "foundation/TavUtilFileInfo.h"
 #include "platform/os/DirEntries.h"
 
 #include <QByteArray>
@@ -16,6 +18,7 @@
 #include <vector>
 
 class TimgData;
+class TTavMediaInfo;
 
 class TFileColValues {
 public:
@@ -29,7 +32,8 @@ public:
     // Extensions of the readable picture formats, as the open dialog's filter
     // lists them (GetImgFilesFilter unless the listing options say otherwise).
     QString PictureExts;
-    // Asked while a reader works long (exiftool); true stops it.
+    // Asked while a reader works long (exiftool, media data, checksums);
+    // true stops it.
     std::function<bool()> Cancelled;
     // The exiftool call and its time limit per file.
     std::vector<QByteArray> ExifToolCommand{"exiftool", "-tab", "-s"};
@@ -49,7 +53,10 @@ public:
     void EndFile();
 
     // Each reader is tried at most once per file; true when its data is there.
+    bool LoadOfficeDocInfo();
+    bool LoadFileVersionInfo();
     bool LoadPicture();
+    bool LoadVideoInfo();
     bool LoadExif();
 
     const TSearchRec &FileInfo() const { return m_rec; }
@@ -63,17 +70,27 @@ public:
 
 private:
     void printReaderCol(TFileSelType Kind, QString &SortValue, QString &DisplayText);
+    void printMediaCol(TFileSelType Kind, QString &DisplayText);
+    void printVersionCol(TFileSelType Kind, QString &DisplayText);
+    void printDocCol(TFileSelType Kind, QString &SortValue, QString &DisplayText);
+    void printDirectCol(TFileSelType Kind, QString &DisplayText);
     QString exifValue(const char *Key) const;
     // Loader rule: a settled state answers at once; a blocked reader answers
     // false and stays untried; otherwise Read decides, once.
     bool load(TBoolean3 &State, bool Blocked, const std::function<bool()> &Read);
 
     // Per reader: blUnknown not tried, blTrue read, blFalse not available.
+    TBoolean3 m_docState = blUnknown;
+    TBoolean3 m_versionState = blUnknown;
     TBoolean3 m_pictureState = blUnknown;
+    TBoolean3 m_mediaState = blUnknown;
     TBoolean3 m_exifState = blUnknown;
     // Some reader has succeeded for this file.
     bool m_anyRead = false;
+    TOfficeDocInfo m_doc;
+    TFileVersionInfo m_version;
     QSize m_pictureSize;
+    std::unique_ptr<TTavMediaInfo> m_media;
     std::unique_ptr<TimgData> m_exif;
 
     TSearchRec m_rec;

@@ -206,3 +206,69 @@ TEST_F(ColumnValuesReaderTest, ExiftoolRunsOncePerFileAndOnlyWhenPresent)
 
 }  // namespace
 
+namespace {
+
+// A PCM WAV file: 48 kHz, stereo, 16 bit, one second of silence.
+QByteArray wav()
+{
+    const auto u32 = [](uint32_t v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    const auto u16 = [](uint16_t v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
+    const uint32_t data = 48000 * 4;
+    return "RIFF" + u32(36 + data) + "WAVEfmt " + u32(16) + u16(1) + u16(2) + u32(48000) + u32(48000 * 4) + u16(4) +
+           u16(16) + "data" + u32(data) + QByteArray(int(data), '\0');
+}
+
+// A one-page A4 PDF with document information; its cross-reference table is
+// left out, as readers rebuild it.
+QByteArray pdf()
+{
+    return "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+           "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+           "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>>endobj\n"
+           "4 0 obj<</Title(Bericht)/Author(Anna)/CreationDate(D:20180404102030)>>endobj\n"
+           "trailer<</Root 1 0 R/Info 4 0 R>>\n%%EOF\n";
+}
+
+}  // namespace
+
+TEST_F(ColumnValuesReaderTest, OneOfTheDocumentVersionAndMediaReadersPerFile)
+{
+    write(QStringLiteral("ton.wav"), wav());
+    start(QStringLiteral("ton.wav"));
+    EXPECT_EQ(col(fstOfficeTitle), (Cell{QString(), QString()}));
+    EXPECT_EQ(col(fstMmChannels).display, QStringLiteral("2"));
+    EXPECT_EQ(col(fstMmSampleRate).display, QStringLiteral("48"));
+    EXPECT_EQ(col(fstAudioBitRate).display, QStringLiteral("1536"));
+    EXPECT_EQ(col(fstMmDuration).display, QStringLiteral("00:00:01"));
+    EXPECT_EQ(col(fstMmYear).display, QString());
+    EXPECT_EQ(col(fstFilmWidth).display, QString());
+    EXPECT_EQ(col(fstVerFileVersion).display, QString());
+
+    write(QStringLiteral("bericht.pdf"), pdf());
+    start(QStringLiteral("bericht.pdf"));
+    EXPECT_EQ(col(fstOfficeTitle).display, QStringLiteral("Bericht"));
+    EXPECT_EQ(col(fstOfficeAuthor).display, QStringLiteral("Anna"));
+    EXPECT_EQ(col(fstOfficePageCount).display, QStringLiteral("1"));
+    EXPECT_EQ(col(fstOfficeWordCount).display, QStringLiteral("0"));
+    EXPECT_EQ(col(fstOfficeCreateDate), (Cell{QStringLiteral("04.04.2018"), QStringLiteral("2018-04-04")}));
+    EXPECT_EQ(col(fstOfficeModifyDate), (Cell{QString(), QString()}));
+    // Document data read: the picture reader is not tried any more.
+    EXPECT_EQ(col(fstImageWidth), (Cell{QString(), QString()}));
+    EXPECT_EQ(col(fstMmDuration), (Cell{QString(), QString()}));
+
+    // The next file starts afresh.
+    start(QStringLiteral("ton.wav"));
+    EXPECT_EQ(col(fstOfficeTitle).display, QString());
+    EXPECT_EQ(col(fstMmChannels).display, QStringLiteral("2"));
+}
+
+TEST_F(ColumnValuesReaderTest, ChecksumsOfTheWholeFile)
+{
+    write(QStringLiteral("abc.txt"), "abc");
+    start(QStringLiteral("abc.txt"));
+    EXPECT_EQ(col(fstChecksumMD5).display, QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    EXPECT_EQ(col(fstChecksumSHA1).display, QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
+    EXPECT_EQ(col(fstChecksumCRC32).display, QStringLiteral("352441C2"));
+    EXPECT_EQ(col(fstFileInfoTitle).display, QString());
+    EXPECT_EQ(col(fstLinkDesc).display, QString());
+}

@@ -136,7 +136,7 @@ TEST_F(ColumnValuesTest, TextsAndSortValuesOfTheFileKinds)
         {"Foto.JPG", fstEXIFPhotoDate, "", "0"},
         {"Foto.JPG", fstMmDuration, "", ""},
         {"Foto.JPG", fstVerFileVersion, "", ""},
-        {"Foto.JPG", fstChecksumMD5, "", ""},
+        {"Foto.JPG", fstChecksumMD5, "ab4f3ccba74857c5f2ba0d5b7dbf65e1", ""},
         {"Foto.JPG", fstOfficeTitle, "", ""},
     };
     for (const auto &c : cases) {

@@ -1,6 +1,7 @@
 #include "listing/ExifReader.h"
 
 #include "ExifFixture.h"
+#include "common/SeedCorpus.h"
 #include "common/TestFiles.h"
 
 #include "platform/rtl/FileNames.h"
@@ -35,7 +36,21 @@ protected:
     }
     void TearDown() override { FormatSettings() = m_saved; }
 
-    QString file(const QString &name, const QByteArray &content) { return writeFile(m_dir, name, content); }
+    // Writes a fixture; JPEG and TIFF ones also seed the fuzz targets.
+    QString file(const QString &name, const QByteArray &content)
+    {
+        const QString ext = name.section(u'.', -1).toLower();
+        if (ext == u"jpg" || ext == u"jpeg") {
+            SaveSeed("exif_jpeg", content);
+        } else if (ext == u"tif" || ext == u"nef") {
+            SaveSeed("exif_tiff", content);
+            // The directory walk's target: start, order and kind, then the data from offset 8.
+            if (content.size() > 8)
+                SaveSeed("exif_dir", QByteArray("\0\x11", 2) + char(content.startsWith("MM") ? 1 : 0) + '\x01' +
+                                         content.mid(8));
+        }
+        return writeFile(m_dir, name, content);
+    }
 
     // A small picture saved by Qt, with tags written by exiftool.
     QString picture(const QString &name, const char *format, const QStringList &tags)
@@ -76,6 +91,9 @@ TEST_F(ExifReaderTest, CameraDataOfAJpegFromACamera)
                                   QStringLiteral("-GPSLatitudeRef=N")});
     ASSERT_FALSE(path.isEmpty());
 
+    QFile real(path);
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    SaveSeed("exif_jpeg", real.readAll());
     TimgData img(255);
     ASSERT_TRUE(img.ProcessFile(path)) << img.ErrStr.toStdString();
     ASSERT_TRUE(img.HasEXIF());
@@ -388,6 +406,7 @@ TEST_F(ExifReaderTest, RawFormatsAreReadByExiftool)
 TEST_F(ExifReaderTest, ExiftoolGetsTheRawNameAndTheFirstLineOfANameWins)
 {
     const QString log = m_dir.filePath(QStringLiteral("calls.log"));
+    SaveSeed("exif_tool_lines", "Model\tErste\r\nModel\tZweite\nImageWidth\t640\nNoTab\n");
     const QString tool = fakeTool(QStringLiteral("fake-exiftool"),
                                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + log.toUtf8() + "'\n"
                                   "printf 'Model\\tErste\\r\\nModel\\tZweite\\nImageWidth\\t640\\nDateTimeOriginal\\t2018:04:04 10:20:30\\nLensID\\tEF 50mm f/1.8 \\303\\274\\nNoTab\\n'\n");

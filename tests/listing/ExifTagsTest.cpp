@@ -1,5 +1,7 @@
 #include "listing/ExifTags.h"
 
+#include "common/SeedCorpus.h"
+
 #include "platform/rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,8 @@ TEST_F(ExifTagsTest, DirectoryValuesBecomeDisplayTexts)
         {"control bytes of an unknown tag", 0xFFFF, 1, 7, QByteArray("a\x01" "b", 3), "\"a.b\""},
     };
     for (const Case &c : cases) {
+        SaveSeed("exif_format", QByteArray(1, char(c.tag >> 8)) + char(c.tag & 0xFF) + char(c.format) +
+                                    char(c.tagType == 2 ? 1 : 0) + c.raw);
         const TTagEntry entry = FetchTagByID(c.tag, c.tagType);
         EXPECT_EQ(FormatTagValue(c.raw, c.format, entry, false), c.expected) << c.what;
     }
