@@ -7,42 +7,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <zlib.h>
 
 namespace {
-
-// Streams rows into a flate (zlib) stream.
-class TFlateWriter {
-public:
-    explicit TFlateWriter(TPDFMemoryStream &Out) : FOut(Out)
-    {
-        if (deflateInit(&FZ, Z_DEFAULT_COMPRESSION) != Z_OK)
-            throw EPDFError("Flate compression not available");
-    }
-    ~TFlateWriter() { deflateEnd(&FZ); }
-    void Write(const std::uint8_t *Data, std::size_t Count) { Run(Data, Count, Z_NO_FLUSH); }
-    void Finish() { Run(nullptr, 0, Z_FINISH); }
-
-private:
-    void Run(const std::uint8_t *Data, std::size_t Count, int Flush)
-    {
-        FZ.next_in = const_cast<Bytef *>(Data);
-        FZ.avail_in = uInt(Count);
-        std::uint8_t buf[16384];
-        int rc;
-        do {
-            FZ.next_out = buf;
-            FZ.avail_out = sizeof buf;
-            rc = deflate(&FZ, Flush);
-            if (rc == Z_STREAM_ERROR)
-                throw EPDFError("Flate compression failed");
-            FOut.Write(buf, sizeof buf - FZ.avail_out);
-        } while (FZ.avail_out == 0 || (Flush == Z_FINISH && rc != Z_STREAM_END));
-    }
-
-    TPDFMemoryStream &FOut;
-    z_stream FZ{};
-};
 
 int Luminance(const TPDFPaletteEntry &e) { return 299 * e.Red + 587 * e.Green + 114 * e.Blue; }
 
@@ -71,7 +37,7 @@ void TPDFImage::Load(const TPDFGraphic &Image, TImageCompressionType Compression
     switch (Compression) {
     case itcFlate: {
         const TPDFBitmap rgb = bmp ? bmp->To24Bit() : jpg->ToBitmap();
-        TFlateWriter z(*data);
+        TPDFFlateWriter z(*data);
         std::vector<std::uint8_t> row(std::size_t(FWidth) * 3);
         for (int y = 0; y < FHeight; ++y) {
             const std::uint8_t *s = rgb.ScanLine(y);

@@ -21,6 +21,8 @@ public:
     int GetWidth() const { return FWidth; }
     int GetHeight() const { return FHeight; }
     bool IsMask() const { return FIsMask; }
+    // One bit per pixel or grey: pages list /ImageB for it, else /ImageC.
+    bool IsGrayOrBW() const { return FBitPerPixel == 1 || FGrayScale; }
     int GetMaskIndex() const { return FMaskIndex; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "PDFGraphics.h"
 #include "PDFStream.h"
+#include "platform/gdi/GdiFont.h"
 
 #include <algorithm>
 #include <charconv>
@@ -189,6 +190,57 @@ int CharSetToCodePage(int Charset)
     case 238: return 1250;
     default: return 1252; // also DEFAULT_CHARSET: the system's default is ANSI here
     }
+}
+
+namespace {
+
+// Whether a face serves a charset: symbol faces the symbol charset, every
+// other face the letters of the charset's code page.
+bool FaceHasCharset(TFontService &Service, const TFontFaceInfo &Face, int Charset)
+{
+    if (Charset == DEFAULT_CHARSET)
+        return true;
+    if (Charset == SYMBOL_CHARSET) {
+        auto f = Service.OpenFace(Face, 1000);
+        return f && f->HasSymbolMap();
+    }
+    return Service.CoversCodePage(Face, CharSetToCodePage(Charset));
+}
+
+bool FamilyHasCharset(TFontService &Service, const std::string &Family, int Charset)
+{
+    for (const TFontFaceInfo &f : Service.FamilyFaces(Family))
+        if (FaceHasCharset(Service, f, Charset))
+            return true;
+    return false;
+}
+
+} // namespace
+
+PDFString GetFontByCharset(int Charset)
+{
+    if (Charset == DEFAULT_CHARSET)
+        Charset = SystemDefaultCharset;
+    TFontService &service = TFontService::Current();
+    if (FamilyHasCharset(service, "Arial", Charset))
+        return "Arial";
+    for (const std::string &family : service.TrueTypeFamilies())
+        if (FamilyHasCharset(service, family, Charset))
+            return family;
+    return "";
+}
+
+bool IsTrueType(const PDFString &FontName, int Charset)
+{
+    if (FontName.empty())
+        return false;
+    TFontService &service = TFontService::Current();
+    const std::vector<TFontFaceInfo> faces = service.FamilyFaces(FontName);
+    // The first face of the family that serves the charset decides.
+    for (const TFontFaceInfo &f : faces)
+        if (FaceHasCharset(service, f, Charset))
+            return f.TrueType;
+    return false;
 }
 
 void FlipBMP(TPDFBitmap &Bitmap, bool FlipX, bool FlipY)

@@ -30,6 +30,12 @@ bool IsANSICode(std::uint16_t w);
 std::uint8_t ANSIUNICODEToByte(std::uint16_t w);
 std::uint16_t ByteToANSIUNICODE(std::uint8_t b);
 int CharSetToCodePage(int Charset);
+// The charset DEFAULT_CHARSET (1) stands for.
+constexpr int SystemDefaultCharset = 0;
+// The first TrueType family that has the charset's letters ("Arial" first); empty when none.
+PDFString GetFontByCharset(int Charset);
+// The face is installed as TrueType and has the charset's letters.
+bool IsTrueType(const PDFString &FontName, int Charset);
 void FlipBMP(TPDFBitmap &Bitmap, bool FlipX, bool FlipY);
 void NormalizeRect(TPDFRect &Rect);
 void NormalizeRect(int &x1, int &y1, int &x2, int &y2);

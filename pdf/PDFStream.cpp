@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <zlib.h>
 
 void TPDFMemoryStream::Write(const void *Buffer, std::size_t Count)
 {
@@ -73,4 +74,50 @@ void TPDFFileStream::Close()
     FFile = nullptr;
     if (!ok)
         throw EPDFError("Stream write error");
+}
+
+struct TPDFFlateWriter::TZ {
+    z_stream Z{};
+};
+
+TPDFFlateWriter::TPDFFlateWriter(TPDFMemoryStream &Out, int Level) : FOut(Out), FZ(new TZ)
+{
+    if (deflateInit(&FZ->Z, Level) != Z_OK) {
+        delete FZ;
+        throw EPDFError("Flate compression not available");
+    }
+}
+
+TPDFFlateWriter::~TPDFFlateWriter()
+{
+    deflateEnd(&FZ->Z);
+    delete FZ;
+}
+
+void TPDFFlateWriter::Write(const std::uint8_t *Data, std::size_t Count) { Run(Data, Count, Z_NO_FLUSH); }
+
+void TPDFFlateWriter::Finish() { Run(nullptr, 0, Z_FINISH); }
+
+void TPDFFlateWriter::Run(const std::uint8_t *Data, std::size_t Count, int Flush)
+{
+    z_stream &z = FZ->Z;
+    z.next_in = const_cast<Bytef *>(Data);
+    z.avail_in = uInt(Count);
+    std::uint8_t buf[16384];
+    int rc;
+    do {
+        z.next_out = buf;
+        z.avail_out = sizeof buf;
+        rc = deflate(&z, Flush);
+        if (rc == Z_STREAM_ERROR)
+            throw EPDFError("Flate compression failed");
+        FOut.Write(buf, sizeof buf - z.avail_out);
+    } while (z.avail_out == 0 || (Flush == Z_FINISH && rc != Z_STREAM_END));
+}
+
+void FlateCompress(const TPDFMemoryStream &Data, TPDFMemoryStream &Out, int Level)
+{
+    TPDFFlateWriter z(Out, Level);
+    z.Write(Data.Memory(), std::size_t(Data.GetSize()));
+    z.Finish();
 }

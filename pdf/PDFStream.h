@@ -34,6 +34,27 @@ private:
     std::int64_t FPosition = 0;
 };
 
+// Compresses what is written into a flate (zlib) stream.
+class TPDFFlateWriter {
+public:
+    // Level: zlib's 0..9, or -1 for its default.
+    explicit TPDFFlateWriter(TPDFMemoryStream &Out, int Level = -1);
+    ~TPDFFlateWriter();
+    TPDFFlateWriter(const TPDFFlateWriter &) = delete;
+    TPDFFlateWriter &operator=(const TPDFFlateWriter &) = delete;
+    void Write(const std::uint8_t *Data, std::size_t Count);
+    void Finish();
+
+private:
+    void Run(const std::uint8_t *Data, std::size_t Count, int Flush);
+    TPDFMemoryStream &FOut;
+    struct TZ;
+    TZ *FZ;
+};
+
+// The whole of Data compressed.
+void FlateCompress(const TPDFMemoryStream &Data, TPDFMemoryStream &Out, int Level = -1);
+
 // Creates (replaces) a file; every failed write raises EPDFError.
 class TPDFFileStream : public TPDFStream {
 public:

@@ -85,3 +85,7 @@ struct TTextCTM {
 struct TPDFRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
+
+// Font styles of the writer (the program's own TFontStyles are Qt flags).
+enum class TPDFFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TPDFFontStyles = TPDFSet<TPDFFontStyle>;

@@ -35,74 +35,10 @@ void WriteImageDocument(const std::string &FileName, int W, int H, const std::fu
         if (!img->IsMask())
             draw += "q " + IStr(W) + " 0 0 " + IStr(H) + " 0 0 cm /Im" + IStr(i) + " Do Q\r\n";
     }
-    e.StartObj(content);
-    TPDFMemoryStream data;
-    data.WriteString(draw);
-    e.SaveToStream("/Length " + std::to_string(CryptedSize(e.SecurityInfo, data.GetSize())));
-    e.StartStream();
-    CryptStreamToStream(e.SecurityInfo, data, f, content);
-    e.CloseStream();
-    e.StartObj(page);
-    e.SaveToStream("/Type /Page");
-    e.SaveToStream("/Parent " + GetRef(pages));
-    e.SaveToStream("/MediaBox [0 0 " + IStr(W) + " " + IStr(H) + "]");
-    e.SaveToStream("/Resources <</XObject <<" + xobjects + ">>>>");
-    e.SaveToStream("/Contents " + GetRef(content));
-    e.CloseObj();
-    WritePageTree(e, pages, page);
+    WritePage(e, f, pages, page, content, W, H, draw, "/XObject <<" + xobjects + ">>");
     e.StartObj(info);
     e.CloseObj();
     FinishDocument(e, f, pages, info, State);
-}
-
-// A netpbm picture (P4, P5 or P6) as 0x00BBGGRR colours, top row first.
-struct TPnm {
-    int Width = 0, Height = 0;
-    std::vector<TPDFColorRef> Pixels;
-    TPDFColorRef At(int x, int y) const { return Pixels[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
-};
-
-TPnm ReadPnm(const std::string &FileName)
-{
-    TPnm p;
-    const std::string d = ReadFile(FileName);
-    std::size_t pos = 0;
-    auto token = [&] {
-        while (pos < d.size() && (isspace(static_cast<unsigned char>(d[pos])) || d[pos] == '#')) {
-            if (d[pos] == '#')
-                while (pos < d.size() && d[pos] != '\n')
-                    ++pos;
-            else
-                ++pos;
-        }
-        std::size_t s = pos;
-        while (pos < d.size() && !isspace(static_cast<unsigned char>(d[pos])))
-            ++pos;
-        return d.substr(s, pos - s);
-    };
-    const std::string magic = token();
-    p.Width = std::stoi(token());
-    p.Height = std::stoi(token());
-    if (magic != "P4")
-        token(); // maxval
-    ++pos;
-    for (int y = 0; y < p.Height; ++y)
-        for (int x = 0; x < p.Width; ++x) {
-            if (magic == "P4") {
-                const std::size_t rowBytes = (std::size_t(p.Width) + 7) / 8;
-                const bool black = (static_cast<unsigned char>(d.at(pos + std::size_t(y) * rowBytes + std::size_t(x) / 8))
-                                    >> (7 - x % 8)) & 1;
-                p.Pixels.push_back(black ? 0 : 0xFFFFFF);
-            } else if (magic == "P5") {
-                const int v = static_cast<unsigned char>(d.at(pos + std::size_t(y) * std::size_t(p.Width) + std::size_t(x)));
-                p.Pixels.push_back(PDFRGB(v, v, v));
-            } else {
-                const std::size_t o = pos + (std::size_t(y) * std::size_t(p.Width) + std::size_t(x)) * 3;
-                p.Pixels.push_back(PDFRGB(static_cast<unsigned char>(d.at(o)), static_cast<unsigned char>(d.at(o + 1)),
-                                          static_cast<unsigned char>(d.at(o + 2))));
-            }
-        }
-    return p;
 }
 
 // The images of the page as netpbm files, in the order of pdfimages.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pdf/PDFEngine.h"
+#include "pdf/PDFGraphics.h"
 #include "pdf/PDFMisc.h"
 #include "pdf/PDFSecurity.h"
 #include "pdf/PDFStream.h"
@@ -108,6 +109,29 @@ inline void WritePageTree(TPDFEngine &e, int Pages, int Page)
     e.CloseObj();
 }
 
+// The content stream and the page object of a one-page document (W x H
+// points) and its page tree; Resources is the inside of the page's resource
+// dictionary.
+inline void WritePage(TPDFEngine &e, TPDFStream &f, int Pages, int Page, int Content, int W, int H,
+                      const std::string &Draw, const std::string &Resources)
+{
+    e.StartObj(Content);
+    TPDFMemoryStream data;
+    data.WriteString(Draw);
+    e.SaveToStream("/Length " + std::to_string(CryptedSize(e.SecurityInfo, data.GetSize())));
+    e.StartStream();
+    CryptStreamToStream(e.SecurityInfo, data, f, Content);
+    e.CloseStream();
+    e.StartObj(Page);
+    e.SaveToStream("/Type /Page");
+    e.SaveToStream("/Parent " + GetRef(Pages));
+    e.SaveToStream("/MediaBox [0 0 " + IStr(W) + " " + IStr(H) + "]");
+    e.SaveToStream("/Resources <<" + Resources + ">>");
+    e.SaveToStream("/Contents " + GetRef(Content));
+    e.CloseObj();
+    WritePageTree(e, Pages, Page);
+}
+
 // The encryption dictionary (when encrypted), the catalog and the
 // cross-reference table with the trailer; closes the file.
 inline void FinishDocument(TPDFEngine &e, TPDFFileStream &f, int Pages, int Info, TPDFSecurityState State)
@@ -127,6 +151,56 @@ inline void FinishDocument(TPDFEngine &e, TPDFFileStream &f, int Pages, int Info
     e.CloseObj();
     e.SaveXREFAndTrailer(catalog, Info, encrypt, e.GetFileID());
     f.Close();
+}
+
+// A netpbm picture (P4, P5 or P6) as 0x00BBGGRR colours, top row first.
+struct TPnm {
+    int Width = 0, Height = 0;
+    std::vector<TPDFColorRef> Pixels;
+    TPDFColorRef At(int x, int y) const { return Pixels[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
+};
+
+inline TPnm ReadPnm(const std::string &FileName)
+{
+    TPnm p;
+    const std::string d = ReadFile(FileName);
+    std::size_t pos = 0;
+    auto token = [&] {
+        while (pos < d.size() && (isspace(static_cast<unsigned char>(d[pos])) || d[pos] == '#')) {
+            if (d[pos] == '#')
+                while (pos < d.size() && d[pos] != '\n')
+                    ++pos;
+            else
+                ++pos;
+        }
+        std::size_t s = pos;
+        while (pos < d.size() && !isspace(static_cast<unsigned char>(d[pos])))
+            ++pos;
+        return d.substr(s, pos - s);
+    };
+    const std::string magic = token();
+    p.Width = std::stoi(token());
+    p.Height = std::stoi(token());
+    if (magic != "P4")
+        token(); // maxval
+    ++pos;
+    for (int y = 0; y < p.Height; ++y)
+        for (int x = 0; x < p.Width; ++x) {
+            if (magic == "P4") {
+                const std::size_t rowBytes = (std::size_t(p.Width) + 7) / 8;
+                const bool black = (static_cast<unsigned char>(d.at(pos + std::size_t(y) * rowBytes + std::size_t(x) / 8))
+                                    >> (7 - x % 8)) & 1;
+                p.Pixels.push_back(black ? 0 : 0xFFFFFF);
+            } else if (magic == "P5") {
+                const int v = static_cast<unsigned char>(d.at(pos + std::size_t(y) * std::size_t(p.Width) + std::size_t(x)));
+                p.Pixels.push_back(PDFRGB(v, v, v));
+            } else {
+                const std::size_t o = pos + (std::size_t(y) * std::size_t(p.Width) + std::size_t(x)) * 3;
+                p.Pixels.push_back(PDFRGB(static_cast<unsigned char>(d.at(o)), static_cast<unsigned char>(d.at(o + 1)),
+                                          static_cast<unsigned char>(d.at(o + 2))));
+            }
+        }
+    return p;
 }
 
 // A JPEG of 1 (grey), 3 (RGB) or 4 (CMYK) components; Sample(i, row) gives
