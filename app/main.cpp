@@ -1,4 +1,5 @@
 #include "foundation/ui/DialogsUi.h"
+#include "foundation/ui/RegMasterUi.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Catalox"));
     InstallWidgetDialogs();
+    InstallRegMasterWindows();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Catalox"));
     window.resize(800, 600);
