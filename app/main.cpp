@@ -3,6 +3,7 @@
 #include "foundation/TavUtilConvert.h"
 #include "foundation/TavUtilShell.h"
 #include "foundation/ui/DialogsUi.h"
+#include "foundation/ui/RegMasterUi.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtGerman);
     InstallWidgetDialogs();
+    InstallRegMasterWindows();
 
     TMainDlg window;
     window.SetTitle();

@@ -1,5 +1,10 @@
 #include "TavMsgDlg.h"
 
+#include "TavUtilShell.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
 namespace {
 
 TMessageRequest requestFor(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)
@@ -40,4 +45,15 @@ int TavMessageDlgCb(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Butt
     if (result != mrCancel && result != mrAbort)
         Checked = r.Checked;
     return result;
+}
+
+void ShowHelp(const THtmlHelp &mHHelp)
+{
+    const QFileInfo file(mHHelp.ChmFile());
+    if (file.isFile()) {
+        ShellOpenUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+        return;
+    }
+    MessageDlg(QStringLiteral("Die Hilfe-Datei \"%1\" wurde nicht gefunden!").arg(file.absoluteFilePath()), mtError,
+               mbOKOnly);
 }

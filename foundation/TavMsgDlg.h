@@ -1,4 +1,4 @@
-// Message boxes with a list of lines or a check box.
+// Message boxes with a list of lines or a check box, and the help file.
 #pragma once
 
 #include "Dialogs.h"
@@ -14,3 +14,16 @@ int TavMessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Button
 // changed unless the result is mrCancel or mrAbort.
 int TavMessageDlgCb(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
                     const QString &CheckboxCaption, bool &Checked);
+
+// The help-system object: the help file it opens.
+class THtmlHelp {
+public:
+    explicit THtmlHelp(QString ChmFile) : FChmFile(std::move(ChmFile)) {}
+    QString ChmFile() const { return FChmFile; }
+
+private:
+    QString FChmFile;
+};
+
+// Opens the help file at its start page through the desktop, or reports that it is missing.
+void ShowHelp(const THtmlHelp &mHHelp);

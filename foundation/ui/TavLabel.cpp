@@ -1,27 +1,13 @@
 #include "TavLabel.h"
 
+#include "foundation/TavUtilShell.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QUrl>
-
-namespace {
-
-// Until the program's shell routines are at hand: the desktop opens the address.
-bool RunCmd(const QString &Command)
-{
-    return QDesktopServices::openUrl(QUrl::fromUserInput(Command));
-}
-
-bool ShellOpenUrl(const QUrl &Url)
-{
-    return QDesktopServices::openUrl(Url);
-}
-
-} // namespace
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "TavBevel.h"
 #include "foundation/TavUtilImage.h"
+#include "foundation/TavUtilShell.h"
 
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLinearGradient>
@@ -11,16 +11,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QUrl>
-
-namespace {
-
-// Until the program's shell routines are at hand: the desktop opens the address.
-bool RunCmd(const QString &Command)
-{
-    return QDesktopServices::openUrl(QUrl::fromUserInput(Command));
-}
-
-} // namespace
 
 namespace {
 

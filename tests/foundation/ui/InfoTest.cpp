@@ -1,4 +1,5 @@
 #include "foundation/Dialogs.h"
+#include "foundation/TavUtilShell.h"
 #include "foundation/ui/Info.h"
 #include "foundation/ui/TavBevel.h"
 #include "foundation/ui/TavLabel.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,6 +129,11 @@ TEST(InfoForm, IconCopiesTheInformationAfterYes)
 
 TEST(WishDlg, FeedbackPageAndContact)
 {
+    QStringList opened;
+    const TShellOpenHandler previous = SetShellOpenHandler([&](const QUrl &u) {
+        opened << u.toString();
+        return true;
+    });
     int aboutShown = 0;
     TWishDlg dlg;
     dlg.Data.AppName = QStringLiteral("Tavrosk Catalox");
@@ -135,8 +142,13 @@ TEST(WishDlg, FeedbackPageAndContact)
     dlg.Data.ShowAboutDlg = [&] { ++aboutShown; };
     dlg.show();
     EXPECT_EQ(dlg.lFeedback->text(), QStringLiteral("Ihnen gefällt Tavrosk Catalox?"));
-    EXPECT_EQ(dlg.FeedbackAddress(), QStringLiteral("https://www.tavrosk.example/feedback.php?prog=qlx"));
+    dlg.btnFeedback->click();
+    QTest::mouseClick(dlg.lLike, Qt::LeftButton, {}, QPoint(10, 10));
     dlg.btnContact->click();
+    SetShellOpenHandler(previous);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QStringLiteral("https://www.tavrosk.example/feedback.php?prog=qlx"));
+    EXPECT_EQ(opened[1], opened[0]);
     EXPECT_EQ(aboutShown, 1);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Wünsche/Feedback"));
 }

@@ -1,3 +1,4 @@
+#include "foundation/TavUtilShell.h"
 #include "foundation/ui/MLCBRB.h"
 #include "foundation/ui/SizeGrip.h"
 #include "foundation/ui/TavBevel.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +80,30 @@ TEST(TavLabel, TakesNameAndSizeOfTheParentFont)
     g.setPointSize(8);
     parent.setFont(g);
     EXPECT_EQ(l->font().pointSize(), 17);
+}
+
+TEST(TavLabel, ClickRunsTheCommandOrTheCaption)
+{
+    QStringList opened;
+    const TShellOpenHandler previous = SetShellOpenHandler([&](const QUrl &u) {
+        opened << u.toString();
+        return true;
+    });
+    QWidget parent;
+    parent.resize(300, 50);
+    auto *l = new TTavLabel(QStringLiteral("https://www.tavrosk.example/"), &parent);
+    l->resize(200, 20);
+    parent.show();
+    QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(opened.isEmpty());  // commands are off until enabled
+    l->CommandEnabled = true;
+    QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(5, 5));
+    l->Command = QStringLiteral("mailto:info@tavrosk.example?subject=Catalox");
+    QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(5, 5));
+    SetShellOpenHandler(previous);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QStringLiteral("https://www.tavrosk.example/"));
+    EXPECT_EQ(opened[1], QStringLiteral("mailto:info@tavrosk.example?subject=Catalox"));
 }
 
 TEST(TavLabel, CopyMenu)
