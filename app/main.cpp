@@ -1,3 +1,4 @@
+#include "export/ui/uExportAssiForm.h"
 #include "foundation/ui/DialogsUi.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Catalox"));
     InstallWidgetDialogs();
+    InstallExportDialog();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Catalox"));
     window.resize(800, 600);

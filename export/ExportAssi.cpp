@@ -90,6 +90,23 @@ TPrintExportFmt ExpFormatToPrintExport(TExpFormat ExpFormat, bool ToClipboard)
 
 // ---------------------------------------------------------------- TExportAssi
 
+namespace {
+
+TExportAssiRunner &exportAssiRunner()
+{
+    static TExportAssiRunner runner;
+    return runner;
+}
+
+} // namespace
+
+TExportAssiRunner SetExportAssiRunner(TExportAssiRunner Runner)
+{
+    TExportAssiRunner previous = std::move(exportAssiRunner());
+    exportAssiRunner() = std::move(Runner);
+    return previous;
+}
+
 TExportAssi::TExportAssi(QObject *Owner)
     : QObject(Owner),
       m_fields(std::make_unique<TExpFieldList>(true)),
@@ -99,6 +116,14 @@ TExportAssi::TExportAssi(QObject *Owner)
 }
 
 TExportAssi::~TExportAssi() = default;
+
+void TExportAssi::Execute()
+{
+    if (IniFileName.isEmpty())
+        throw Exception(QStringLiteral("IniFileName darf nicht leer sein"));
+    if (const TExportAssiRunner &runner = exportAssiRunner())
+        runner(*this);
+}
 
 void TExportAssi::DoGetHtmlCode(THtmlPart Part, QString &Code)
 {

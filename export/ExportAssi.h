@@ -65,6 +65,12 @@ using TExpGetFooterEvent = std::function<void(TExportAssi *Sender, QString &s)>;
 using TExpGetDefFieldCaptionEvent = std::function<void(TExportAssi *Sender, TExpField &Field, QString &Value)>;
 using TExpGetHtmlCodeEvent = std::function<void(TExportAssi *Sender, THtmlPart Part, QString &Code)>;
 
+// Runs the export dialog on a component. Until the dialog exists the program
+// has none; tests and tools put in their own (an export without widgets).
+using TExportAssiRunner = std::function<void(TExportAssi &Assi)>;
+// Replaces the runner; returns the previous one.
+TExportAssiRunner SetExportAssiRunner(TExportAssiRunner Runner);
+
 class TExportAssi : public QObject {
     Q_OBJECT
 public:
@@ -81,6 +87,10 @@ public:
     TStringList &SelectedKeys() { return *m_selectedKeys; }
     const TStringList &SelectedKeys() const { return *m_selectedKeys; }
     void SetSelectedKeys(const TStringList &Value) { m_selectedKeys->Assign(Value); }
+
+    // Shows the export dialog modally (any number of export runs) and returns
+    // when it closes. Raises when IniFileName is empty (a fault of the host).
+    void Execute();
 
     // Lets the host replace the text the HTML writer would put at Part.
     void DoGetHtmlCode(THtmlPart Part, QString &Code);
