@@ -44,9 +44,10 @@ bool examine(const QString &path, EntryInfo &info)
     // folder stays a plain reparse point here).
     TSearchRec rec;
     rec.Name = QFileInfo(path).fileName();
-    FillSearchRec(rec, stx, false, targetSize);
+    FillSearchRec(rec, stx, false);
     info.attr = uint32_t(rec.Attr);
-    info.size = rec.Size;
+    // Asked for one path, a link answers with its file's size.
+    info.size = S_ISLNK(stx.stx_mode) ? targetSize : rec.Size;
     return true;
 }
 

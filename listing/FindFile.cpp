@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
 
 // ---------------------------------------------------------------- locations
 
@@ -174,19 +176,25 @@ bool isMatchAllMask(const QString &m)
     return m == u"*" || m == u"*.*";
 }
 
-// Holding a descriptor per level makes every open a single lookup; below this
-// depth folders are reopened by path so deep trees cannot run out of descriptors.
-constexpr int kMaxHeldLevels = 48;
+// Every level of the way down holds its folder's descriptor, so each open is
+// one lookup relative to its parent; beyond this many the shallowest are
+// closed and reopened from their parent (by name, never by a long path) when
+// the walk comes back to them.
+constexpr int kMaxHeldHandles = 64;
 
 } // namespace
 
 struct TFindFile::Level {
     QString path;           // ends with "/"
     QString folder;         // as the events name it
-    QByteArray rawPath;     // the bytes of path
+    QByteArray rawName;     // the name in its parent (empty for a location)
     TFolderInfo *node = nullptr;
     TFolderHandle handle;
-    std::vector<TSearchRec> entries;
+    dev_t dev = 0;          // the folder's identity, to reopen the same one
+    ino_t ino = 0;
+    bool opened = false;    // opened once (its identity is known)
+    TFolderNames names;
+    std::vector<TSearchRec> folders;   // subfolder entries with their status, in name order
 };
 
 TFindFile::TFindFile(QObject *Owner) : QObject(Owner), m_root(std::make_unique<TFolderInfo>())
@@ -239,6 +247,20 @@ void TFindFile::ClearIgnore()
     m_ignoreFilePath.Clear();
 }
 
+TFindFileProgress TFindFile::Progress() const
+{
+    TFindFileProgress p;
+    p.LocationIndex = m_locationIndex.load(std::memory_order_relaxed);
+    p.ActDeep = m_actDeep.load(std::memory_order_relaxed);
+    p.Folders = m_progressFolders.load(std::memory_order_relaxed);
+    p.FilesFound = m_progressFiles.load(std::memory_order_relaxed);
+    p.SizeFound = m_progressSize.load(std::memory_order_relaxed);
+    p.FoldersUnread = m_progressUnread.load(std::memory_order_relaxed);
+    std::lock_guard lock(m_progressMutex);
+    p.ActFolder = m_progressFolder;
+    return p;
+}
+
 void TFindFile::Execute()
 {
     m_actDeep = 0;
@@ -275,7 +297,12 @@ void TFindFile::Execute()
     m_root->Files = m_root->Size = m_root->FilesWithSubDirs = m_root->SizeWithSubDirs = 0;
     m_actFolder = nullptr;
     m_hiddenNodes = false;
-    m_openFolders.clear();
+    m_levels.clear();
+    m_openHandles = 0;
+    m_progressFolders = 0;
+    m_progressFiles = 0;
+    m_progressSize = 0;
+    m_progressUnread = 0;
 
     for (size_t i = 0; i < walk.size(); ++i) {
         m_locationIndex = int(i);
@@ -303,7 +330,7 @@ void TFindFile::doSearch(const QString &path, int depth)
     node->Depth = 0;
     m_root->Childs.Add(node);
     m_actDeep = 0;
-    if (!searchIn(path, node, nullptr, QByteArray())) {
+    if (!searchIn(path, node, QByteArray())) {
         // An ignored location leaves no node behind.
         m_actFolder = m_root.get();
         m_root->Childs.Remove(node);
@@ -323,14 +350,84 @@ bool TFindFile::isIgnoredFolder(const QString &path, const QString &name) const
     return false;
 }
 
-bool TFindFile::searchIn(const QString &path, TFolderInfo *node, const TFolderHandle *parentHandle,
-                         const QByteArray &rawName)
+void TFindFile::setReadError(TFolderInfo *node, int error)
+{
+    if (node->ReadError != 0 || error == 0)
+        return;
+    node->ReadError = error;
+    m_progressUnread.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TFindFile::holdHandle()
+{
+    ++m_openHandles;
+    // Close the shallowest levels but the location's; the deepest is in use.
+    for (size_t i = 1; m_openHandles > kMaxHeldHandles && i + 1 < m_levels.size(); ++i) {
+        if (m_levels[i]->handle.IsOpen()) {
+            m_levels[i]->handle.Close();
+            --m_openHandles;
+        }
+    }
+}
+
+bool TFindFile::ensureOpen(size_t index)
+{
+    if (m_levels[index]->handle.IsOpen())
+        return true;
+    size_t from = index;
+    while (from > 0 && !m_levels[from - 1]->handle.IsOpen())
+        --from;
+    if (from == 0)
+        return false;   // the location itself could not be opened
+    // Down from the nearest open ancestor, each step relative to the one above.
+    for (size_t i = from; i <= index; ++i) {
+        Level &l = *m_levels[i];
+        if (!l.handle.OpenChild(m_levels[i - 1]->handle, l.rawName))
+            return false;
+        if (l.handle.Device() != l.dev || l.handle.Inode() != l.ino) {
+            l.handle.Close();   // renamed or replaced meanwhile: not the folder walked
+            return false;
+        }
+        holdHandle();
+    }
+    return true;
+}
+
+bool TFindFile::openLevel(Level &level)
+{
+    const size_t index = m_levels.size() - 1;
+    bool ok;
+    if (index == 0) {
+        ok = level.handle.Open(EncodeFileName(level.path));
+    } else if (!ensureOpen(index - 1)) {
+        setReadError(level.node, m_levels[index - 1]->handle.Error() ? m_levels[index - 1]->handle.Error() : ESTALE);
+        return false;
+    } else {
+        ok = level.handle.OpenChild(m_levels[index - 1]->handle, level.rawName);
+    }
+    if (!ok) {
+        setReadError(level.node, level.handle.Error());
+        return false;
+    }
+    level.dev = level.handle.Device();
+    level.ino = level.handle.Inode();
+    level.opened = true;
+    holdHandle();
+    return true;
+}
+
+bool TFindFile::searchIn(const QString &path, TFolderInfo *node, const QByteArray &rawName)
 {
     m_actFolder = node;
     Level level;
     level.path = path;
     level.folder = folderOf(path);
     level.node = node;
+    level.rawName = rawName;
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_progressFolder = level.folder;
+    }
 
     bool ignored = isIgnoredFolder(path, lastComponent(level.folder));
     const bool report = NewFolderAtLocation || m_actDeep > 0;
@@ -341,38 +438,48 @@ bool TFindFile::searchIn(const QString &path, TFolderInfo *node, const TFolderHa
             OnNewFolderUp(this, level.folder, true);
         return false;
     }
+    m_progressFolders.fetch_add(1, std::memory_order_relaxed);
 
-    // One read of the folder serves the file pass and the subfolder pass.
-    level.rawPath = EncodeFileName(path);
-    bool pushed = false;
-    if (!QueryAbort()) {
-        const bool opened = parentHandle ? level.handle.OpenChild(*parentHandle, rawName, level.rawPath)
-                                         : level.handle.Open(level.rawPath);
-        if (opened) {
-            m_openFolders.emplace_back(level.handle.Device(), level.handle.Inode());
-            pushed = true;
-            level.handle.ReadEntries(level.entries);
-            if (m_actDeep >= kMaxHeldLevels)
-                level.handle.Close();
+    // The level stays on the way down until this folder is done, also when a
+    // handler's exception leaves the walk.
+    m_levels.push_back(&level);
+    struct Pop {
+        TFindFile *f;
+        Level &l;
+        ~Pop()
+        {
+            if (l.handle.IsOpen()) {
+                l.handle.Close();
+                --f->m_openHandles;
+            }
+            f->m_levels.pop_back();
         }
+    } pop{this, level};
+
+    if (!QueryAbort() && openLevel(level)) {
+        const auto cancel = [this] { return QueryAbort(); };
+        if (!level.names.Read(level.handle, cancel))
+            setReadError(node, level.names.Error() ? level.names.Error() : ECANCELED);
+    } else if (node->ReadError == 0 && !level.opened) {
+        setReadError(node, ECANCELED);
     }
 
     if (ListFolderFirst) {
+        collectFolders(level);
         searchFolder(level);
         m_actFolder = node;
     }
     if (!QueryAbort())
         listFiles(level);
+    else if (level.names.Count() > 0)
+        setReadError(node, ECANCELED);
+    // The names are done with; only the subfolders are needed from here on.
+    level.names.Clear();
     if (OnFilesListed)
         OnFilesListed(this, level.folder);
-    if (!ListFolderFirst) {
-        // Only the folders are needed from here on.
-        std::erase_if(level.entries, [](const TSearchRec &r) { return !r.IsDirectory(); });
+    if (!ListFolderFirst)
         searchFolder(level);
-    }
 
-    if (pushed)
-        m_openFolders.pop_back();
     m_actFolder = node;
     node->SizeWithSubDirs += node->Size;
     node->FilesWithSubDirs += node->Files;
@@ -433,20 +540,55 @@ void TFindFile::listFiles(Level &level)
     // Entries whose kind the attribute set leaves out are not enumerated at all.
     const int excluded = ~m_attrSet & (faHidden | faSysFile | faVolumeID | faDirectory);
     const bool countOnly = CountSizeFilesInAllSubdirs && m_locationDepth != -1 && m_actDeep > m_locationDepth;
+    // Without folders first, this pass also finds the subfolders for the next one.
+    const bool keepFolders = !ListFolderFirst;
     TFolderInfo *node = level.node;
-    for (TSearchRec &rec : level.entries) {
-        if ((rec.Attr & excluded) == 0 && passesFilters(rec)) {
-            node->Size += rec.Size;
-            node->Files += 1;
-            if (!countOnly) {
-                if (OnFound)
-                    OnFound(this, level.folder, rec, rec.Size);
-                if (FillFiles)
-                    m_files.Add(ConcatPath(level.folder, rec.Name));
+    const size_t count = level.names.Count();
+    if (count > 0 && !ensureOpen(m_levels.size() - 1)) {
+        setReadError(node, ESTALE);
+        return;
+    }
+    TSearchRec rec;
+    // Each entry's status is read just before it is reported: the first entries
+    // come at once and a cancel is seen after every one.
+    for (size_t i = 0; i < count; ++i) {
+        if (level.names.Stat(level.handle, i, rec)) {
+            if (keepFolders && rec.IsDirectory())
+                level.folders.push_back(rec);
+            if ((rec.Attr & excluded) == 0 && passesFilters(rec)) {
+                node->Size += rec.Size;
+                node->Files += 1;
+                m_progressFiles.fetch_add(1, std::memory_order_relaxed);
+                m_progressSize.fetch_add(rec.Size, std::memory_order_relaxed);
+                if (!countOnly) {
+                    if (OnFound)
+                        OnFound(this, level.folder, rec, rec.Size);
+                    if (FillFiles)
+                        m_files.Add(ConcatPath(level.folder, rec.Name));
+                }
             }
         }
-        if (QueryAbort())
+        if (QueryAbort()) {
+            if (i + 1 < count)
+                setReadError(node, ECANCELED);
             break;
+        }
+    }
+}
+
+void TFindFile::collectFolders(Level &level)
+{
+    // Only entries that may be folders need their status before the files.
+    const size_t count = level.names.Count();
+    if (count > 0 && !ensureOpen(m_levels.size() - 1))
+        return;
+    TSearchRec rec;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char type = level.names.Type(i);
+        if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
+            continue;
+        if (level.names.Stat(level.handle, i, rec) && rec.IsDirectory())
+            level.folders.push_back(rec);
     }
 }
 
@@ -456,11 +598,11 @@ bool TFindFile::enterable(const Level &level, const TSearchRec &rec) const
     if (!rec.IsWalkableFolder())
         return false;
     // A folder met again on the way down (a bind mount of an ancestor) would never end.
-    for (const auto &[dev, ino] : m_openFolders)
-        if (dev == rec.Device && ino == rec.Inode)
+    for (const Level *l : m_levels)
+        if (l->opened && l->dev == rec.Device && l->ino == rec.Inode)
             return false;
     // Another file system starts here: kernel mirrors are not walked.
-    if (rec.Device != level.handle.Device() && IsPseudoFileSystemMount(level.rawPath + rec.RawName))
+    if (rec.Device != level.dev && IsPseudoFileSystemMount(EncodeFileName(level.path) + rec.RawName))
         return false;
     return true;
 }
@@ -469,12 +611,17 @@ void TFindFile::searchFolder(Level &level)
 {
     const int depth = m_locationDepth;
     const bool deeper = depth <= -1 || m_actDeep < depth || CountSizeFilesInAllSubdirs;
-    if (QueryAbort() || !(deeper || ListFolders == lfAll))
+    if (!(deeper || ListFolders == lfAll))
         return;
+    if (QueryAbort()) {
+        if (!level.folders.empty())
+            setReadError(level.node, ECANCELED);
+        return;
+    }
     const bool inRoot = HasDriveOnly(level.folder);
-    for (TSearchRec &rec : level.entries) {
-        if (!rec.IsDirectory() || rec.Name == u"." || rec.Name == u"..")
-            continue;
+    std::vector<TSearchRec> folders = std::move(level.folders);
+    for (size_t i = 0; i < folders.size(); ++i) {
+        TSearchRec &rec = folders[i];
         if (inRoot && rec.Name.compare(u"$RECYCLE.BIN", Qt::CaseInsensitive) == 0)
             continue;
         if (ListFolders == lfAll) {
@@ -494,7 +641,7 @@ void TFindFile::searchFolder(Level &level)
             child->Depth = m_actDeep;
             TFolderInfo *c = child.get();
             level.node->Childs.Add(std::move(child));
-            const bool walked = searchIn(c->DirFull, c, &level.handle, rec.RawName);
+            const bool walked = searchIn(c->DirFull, c, rec.RawName);
             m_actDeep -= 1;
             if (!walked) {
                 // An ignored folder leaves no node behind.
@@ -502,15 +649,18 @@ void TFindFile::searchFolder(Level &level)
                 level.node->Childs.Remove(c);
             }
         }
-        if (QueryAbort())
+        if (QueryAbort()) {
+            if (i + 1 < folders.size())
+                setReadError(level.node, ECANCELED);
             break;
+        }
     }
 }
 
 // ---------------------------------------------------------------- worker thread
 
 TSearchThread::TSearchThread(bool createSuspended)
-    : TThread(true), m_findFile(std::make_unique<TFindFile>())
+    : m_findFile(std::make_unique<TFindFile>())
 {
     m_findFile->OnQueryAbort = [this](TFindFile *, bool &DoIt) { DoIt = Terminated(); };
     if (!createSuspended)

@@ -108,6 +108,12 @@ public:
     int64_t SizeWithSubDirs = 0;
     int64_t FilesWithSubDirs = 0;
     bool Visible = true;           // false: walked only to count
+    // Whether the folder's own entries were all read: 0 when they were, else
+    // the errno that stopped it (EACCES, EIO, ENOENT when the folder went
+    // during the walk, ECANCELED when the walk was cancelled in it). A folder
+    // with an error keeps what was read and counts like any other.
+    int ReadError = 0;
+    bool ReadWhole() const { return ReadError == 0; }
 
 private:
     friend class TFolderInfoList;
@@ -115,6 +121,18 @@ private:
 };
 
 // ---------------------------------------------------------------- the walk
+
+// The walk's state copied for another thread (the progress window's timer):
+// plain values, never pointers into the folder tree.
+struct TFindFileProgress {
+    int LocationIndex = 0;      // the location being walked
+    int ActDeep = 0;            // level of the current folder below its location
+    QString ActFolder;          // full path of the folder being listed, as the events name it
+    int64_t Folders = 0;        // folders entered so far
+    int64_t FilesFound = 0;     // entries that passed the filters (counted-only ones too)
+    int64_t SizeFound = 0;      // their bytes
+    int64_t FoldersUnread = 0;  // folders not read whole (see TFolderInfo::ReadError)
+};
 
 using TFoundEvent = std::function<void(TFindFile *Sender, const QString &Folder, TSearchRec &FileInfo, int64_t FileSize)>;
 using TNewFolderEvent = std::function<void(TFindFile *Sender, const QString &Folder, bool &IgnoreFolder)>;
@@ -131,14 +149,19 @@ public:
     // Walks every location; returns when done or aborted. An exception of a
     // handler leaves Execute.
     void Execute();
-    void Abort() { m_aborted = true; }
+    // Any thread: the walk stops at the next entry (without an OnQueryAbort handler).
+    void Abort() { m_aborted.store(true); }
     bool QueryAbort();
     void ClearIgnore();
 
+    // The tree and the current node belong to the thread that runs Execute
+    // (its handlers) until Execute has returned; other threads use Progress().
     TFolderInfo *Root() const { return m_root.get(); }
     TFolderInfo *ActFolder() const { return m_actFolder; }
-    int LocationIndex() const { return m_locationIndex; }
-    int ActDeep() const { return m_actDeep; }
+    int LocationIndex() const { return m_locationIndex.load(std::memory_order_relaxed); }
+    int ActDeep() const { return m_actDeep.load(std::memory_order_relaxed); }
+    // Any thread, any time.
+    TFindFileProgress Progress() const;
 
     TStringList &Files() { return m_files; }
     void SetFiles(const TStringList &value) { m_files.Assign(value); }
@@ -202,12 +225,17 @@ private:
     struct Level;
     void doSearch(const QString &path, int depth);
     // Returns false when the folder was ignored (its node must go again).
-    bool searchIn(const QString &path, TFolderInfo *node, const TFolderHandle *parentHandle, const QByteArray &rawName);
+    bool searchIn(const QString &path, TFolderInfo *node, const QByteArray &rawName);
+    bool openLevel(Level &level);
+    bool ensureOpen(size_t index);
+    void holdHandle();
     void listFiles(Level &level);
+    void collectFolders(Level &level);
     void searchFolder(Level &level);
     bool passesFilters(const TSearchRec &rec) const;
     bool enterable(const Level &level, const TSearchRec &rec) const;
     bool isIgnoredFolder(const QString &path, const QString &name) const;
+    void setReadError(TFolderInfo *node, int error);
 
     std::unique_ptr<TFolderInfo> m_root;
     TFolderInfo *m_actFolder = nullptr;
@@ -218,16 +246,25 @@ private:
     TStringList m_ignoreFilePath;
     TLocations m_locations;
     QString m_location;
-    int m_locationIndex = 0;
+    std::atomic<int> m_locationIndex{0};
     int m_locationDepth = 0;
-    int m_actDeep = 0;
-    bool m_aborted = false;
+    std::atomic<int> m_actDeep{0};
+    std::atomic<bool> m_aborted{false};
     bool m_hiddenNodes = false;   // some node below Root is not Visible
     int m_attrSet = 0;
     TStringList m_masks;
     TStringList m_excludeMasks;
     bool m_masksMatchAll = false;
-    std::vector<std::pair<dev_t, ino_t>> m_openFolders;   // the folders on the way down
+    std::vector<Level *> m_levels;   // the folders on the way down, location first
+    int m_openHandles = 0;           // descriptors the levels hold
+
+    // What Progress() copies.
+    mutable std::mutex m_progressMutex;
+    QString m_progressFolder;
+    std::atomic<int64_t> m_progressFolders{0};
+    std::atomic<int64_t> m_progressFiles{0};
+    std::atomic<int64_t> m_progressSize{0};
+    std::atomic<int64_t> m_progressUnread{0};
 };
 
 // ---------------------------------------------------------------- worker thread
@@ -235,14 +272,16 @@ private:
 // Runs one walk. The walk waits for the event WaitForEventName (when given)
 // before the first folder; Terminate ends that wait at once and stops the walk
 // at the next entry. An exception of a handler ends the walk: it is kept in
-// FatalException and Failed() reads true, so a host never takes a half walk
-// for a complete one.
-class TSearchThread : public TThread {
+// FatalException and Failed() reads true once the thread has ended, so a host
+// never takes a half walk for a complete one. Final: the thread may start at
+// the end of the constructor only because nothing derives from it.
+class TSearchThread final : public TThread {
 public:
     explicit TSearchThread(bool createSuspended = true);
     ~TSearchThread() override;
 
     TFindFile *FindFile() const { return m_findFile.get(); }
+    // Meaningful once the thread has ended (WaitFor or Finished()).
     bool Failed() const { return bool(FatalException()); }
 
     QString WaitForEventName;

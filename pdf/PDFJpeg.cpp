@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -25,13 +27,27 @@ void ErrorExit(j_common_ptr c)
 
 void OutputMessage(j_common_ptr) {}
 
+// Data that end early would be decoded as grey to the last row, which for a
+// few hundred bytes claiming a huge picture takes seconds: that is a failure.
+void EmitMessage(j_common_ptr c, int Level)
+{
+    if (Level < 0 && c->err->msg_code == JWRN_JPEG_EOF)
+        ErrorExit(c);
+    if (Level < 0)
+        ++c->err->num_warnings;
+}
+
 void SetupError(TJpegError &e)
 {
     jpeg_std_error(&e.Pub);
     e.Pub.error_exit = ErrorExit;
     e.Pub.output_message = OutputMessage;
+    e.Pub.emit_message = EmitMessage;
     e.Message[0] = 0;
 }
+
+// The largest picture decoded (3 bytes a pixel: 192 MB).
+constexpr std::uint64_t kMaxDecodedPixels = std::uint64_t(64) << 20;
 
 struct THeader {
     int Width, Height, Components;
@@ -209,6 +225,10 @@ TPDFJPEGImage TPDFJPEGImage::FromBitmap(const TPDFBitmap &Bitmap, int Quality, b
 
 TPDFBitmap TPDFJPEGImage::ToBitmap() const
 {
+    // Checked before the bitmap is made: a few bytes may claim any size.
+    if (std::uint64_t(FWidth) * std::uint64_t(FHeight) > kMaxDecodedPixels)
+        throw EPDFError("JPEG error: image too large to decode (" + std::to_string(FWidth) + " x "
+                        + std::to_string(FHeight) + ")");
     TPDFBitmap b(FWidth, FHeight, pf24bit);
     char msg[JMSG_LENGTH_MAX];
     if (!Decode(FData.data(), FData.size(), b.ScanLine(0), b.RowBytes(), FWidth, FHeight, msg))

@@ -1,38 +1,35 @@
-// Times the folder walk on a generated tree beside `find -printf '%s\n'`.
+// Times the folder walk beside `find -printf '%s\n'` and `bfs -printf '%s\n'`.
 //
-//   scan_benchmark [--dir <folder>] [--keep] [--runs <n>] [--reuse <tree kept before>]
+//   scan_benchmark [--dir <folder>] [--keep] [--runs <n>] [--reuse <trees kept before>] [--no-usr]
 //
-// Builds 20,020 folders (20 x 10 x 99) holding 200,000 files of 0..4095
-// bytes (holes, no data written), scans them with no columns, once without
-// filters and once with size and date filters, and reports files per second
-// and the peak memory the walk added. A second tree with the same folders and
-// one file per folder shows whether memory follows folders or files.
+// Three trees: a nested one of 20,020 folders (20 x 10 x 99) holding 200,000
+// files of 0..4095 bytes (holes, no data written), one flat folder of
+// 1,000,000 empty files, and /usr. Every tool runs as its own process, the
+// scan too (this program started again with --scan), so each figure is a
+// whole process: wall time (median of the runs, after one run that warms the
+// cache) and peak resident memory (getrusage of the child).
 #include "listing/FindFile.h"
 
 #include "platform/rtl/FileNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <malloc.h>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Bytes the heap has handed out and not taken back.
-long heapInUse()
-{
-    return long(mallinfo2().uordblks);
-}
-
-int generate(const QString &root, int filesPerFolder, int totalFiles)
+void generateNested(const QString &root, int filesPerFolder, int totalFiles)
 {
     const QByteArray base = EncodeFileName(root);
     ::mkdir(base.constData(), 0755);
@@ -68,67 +65,120 @@ int generate(const QString &root, int filesPerFolder, int totalFiles)
         }
     }
     std::printf("generated %d folders, %d files in %s\n", folders, files, base.constData());
-    return files;
 }
 
-double timeFind(const QString &root, int runs)
+void generateFlat(const QString &root, int count)
 {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral("find"), {root, QStringLiteral("-printf"), QStringLiteral("%s\n")});
-        p.waitForFinished(-1);
-        best = std::min(best, t.nsecsElapsed() / 1e9);
+    const QByteArray base = EncodeFileName(root);
+    ::mkdir(base.constData(), 0755);
+    const int dir = ::open(base.constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < count && dir >= 0; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "file-%07d.dat", i);
+        if (::mknodat(dir, name, S_IFREG | 0644, 0) != 0) {
+            std::perror("mknodat");
+            break;
+        }
     }
-    return best;
+    if (dir >= 0)
+        ::close(dir);
+    std::printf("generated %d files in %s\n", count, base.constData());
 }
 
-struct ScanResult {
-    double seconds = 1e9;
-    int64_t found = 0;
-    long peakAddedKb = 0;
+struct Run {
+    double seconds = 0;
+    long maxRssKb = 0;
+    bool ok = false;
 };
 
-ScanResult timeScan(const QString &root, bool filters, int runs)
+// Runs the program with its output thrown away; wall time and the child's peak memory.
+Run runChild(const std::vector<std::string> &args)
 {
-    ScanResult r;
-    // The first run samples memory; the others are timed.
-    for (int i = 0; i <= runs; ++i) {
-        TFindFile ff;
-        ff.SetLocation(root);
-        ff.FolderDepth = -1;
-        if (filters) {
-            ff.FileSizeMinUse = ff.FileSizeMaxUse = true;
-            ff.FileSizeMin = 10;
-            ff.FileSizeMax = 4000;
-            ff.FileDateType = ftModified;
-            ff.FileDateMinUse = ff.FileDateMaxUse = true;
-            ff.FileDateMin = EncodeDate(2000, 1, 1);
-            ff.FileDateMax = Now() + 1;
-        }
-        int64_t found = 0;
-        ff.OnFound = [&found](TFindFile *, const QString &, TSearchRec &, int64_t) { ++found; };
-        // The heap is sampled once per folder, which costs a little time.
-        const long before = heapInUse();
-        long peak = before;
-        if (i == 0)
-            ff.OnFilesListed = [&peak](TFindFile *, const QString &) { peak = std::max(peak, heapInUse()); };
-        QElapsedTimer t;
-        t.start();
-        ff.Execute();
-        const double s = t.nsecsElapsed() / 1e9;
-        const long added = (peak - before) / 1024;
-        if (i == 0)
-            r.peakAddedKb = added;
-        else if (s < r.seconds) {
-            r.seconds = s;
-            r.found = found;
-        }
+    Run r;
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
     }
+    int status = 0;
+    struct rusage ru {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &ru) != pid)
+        return r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.maxRssKb = ru.ru_maxrss;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
+}
+
+struct Figure {
+    double seconds = 0;   // median
+    long maxRssKb = 0;    // largest of the runs
+    bool ok = false;
+};
+
+Figure measure(const std::vector<std::string> &args, int runs)
+{
+    Figure f;
+    if (!runChild(args).ok)   // warms the cache; a tool that is missing or fails shows as such
+        return f;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const Run r = runChild(args);
+        if (!r.ok)
+            return f;
+        times.push_back(r.seconds);
+        f.maxRssKb = std::max(f.maxRssKb, r.maxRssKb);
+    }
+    std::sort(times.begin(), times.end());
+    f.seconds = times[times.size() / 2];
+    f.ok = true;
+    return f;
+}
+
+// The walk as the listing runs it, without columns: every entry reported.
+int scanChild(const QString &root)
+{
+    TFindFile ff;
+    ff.SetLocation(root);
+    ff.FolderDepth = -1;
+    int64_t found = 0, bytes = 0;
+    ff.OnFound = [&](TFindFile *, const QString &, TSearchRec &, int64_t size) {
+        ++found;
+        bytes += size;
+    };
+    ff.Execute();
+    struct rusage ru {};
+    ::getrusage(RUSAGE_SELF, &ru);
+    std::printf("%lld entries, %lld bytes, peak %ld KiB\n", (long long)found, (long long)bytes, ru.ru_maxrss);
+    return 0;
+}
+
+void report(const char *tree, const std::string &root, const std::string &self, int runs)
+{
+    const Figure find = measure({"find", root, "-printf", "%s\n"}, runs);
+    const Figure bfs = measure({"bfs", root, "-printf", "%s\n"}, runs);
+    const Figure scan = measure({self, "--scan", root}, runs);
+    std::printf("\n%s (%s)\n", tree, root.c_str());
+    std::printf("  %-22s %10s %8s %12s\n", "", "seconds", "x find", "peak RSS MiB");
+    const auto line = [&](const char *name, const Figure &f) {
+        if (!f.ok) {
+            std::printf("  %-22s %10s\n", name, "failed or missing");
+            return;
+        }
+        std::printf("  %-22s %10.3f %8.2f %12.1f\n", name, f.seconds, find.ok ? f.seconds / find.seconds : 0.0,
+                    f.maxRssKb / 1024.0);
+    };
+    line("find -printf '%s\\n'", find);
+    line("bfs -printf '%s\\n'", bfs);
+    line("scan", scan);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -138,52 +188,44 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QString dir;
     bool keep = false;
-    int runs = 3;
+    bool usr = true;
+    int runs = 5;
     QString reuse;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == "--scan" && i + 1 < argc)
+            return scanChild(QString::fromLocal8Bit(argv[i + 1]));
         if (a == "--dir" && i + 1 < argc)
             dir = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--keep")
             keep = true;
+        else if (a == "--no-usr")
+            usr = false;
         else if (a == "--reuse" && i + 1 < argc)
             reuse = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
     }
     QTemporaryDir tmp(dir.isEmpty() ? QDir::tempPath() + "/catalox-bench-XXXXXX" : dir + "/catalox-bench-XXXXXX");
-    tmp.setAutoRemove(!keep);
+    tmp.setAutoRemove(false);
     const QString base = reuse.isEmpty() ? tmp.path() : reuse;
-    const QString big = base + "/big";
-    const QString thin = base + "/thin";
-    const int files = 200000;
+    const QString nested = base + "/nested";
+    const QString flat = base + "/flat";
     if (reuse.isEmpty()) {
-        generate(big, 10, files);
-        generate(thin, 1, 1000000);
+        generateNested(nested, 10, 200000);
+        generateFlat(flat, 1000000);
     }
-
-    // warm the caches for both sides
-    timeFind(big, 1);
-    timeScan(big, false, 1);
-
-    const double tFind = timeFind(big, runs);
-    const ScanResult plain = timeScan(big, false, runs);
-    const ScanResult filtered = timeScan(big, true, runs);
-    timeFind(thin, 1);
-    const ScanResult thinScan = timeScan(thin, false, runs);
-
-    std::printf("\n%-34s %10s %14s %8s\n", "", "seconds", "files/second", "x find");
-    std::printf("%-34s %10.3f %14.0f %8.2f\n", "find -printf '%s\\n'", tFind, files / tFind, 1.0);
-    std::printf("%-34s %10.3f %14.0f %8.2f\n", "scan, no filters", plain.seconds, files / plain.seconds,
-                plain.seconds / tFind);
-    std::printf("%-34s %10.3f %14.0f %8.2f\n", "scan, size and date filters", filtered.seconds,
-                files / filtered.seconds, filtered.seconds / tFind);
-    std::printf("\nfound: %lld without filters, %lld with filters\n", (long long)plain.found,
-                (long long)filtered.found);
-    std::printf("peak heap added by the walk: %ld KiB (200,000 files in 20,020 folders), "
-                "%ld KiB (20,020 files in 20,020 folders)\n",
-                plain.peakAddedKb, thinScan.peakAddedKb);
-    if (keep && reuse.isEmpty())
-        std::printf("tree kept in %s\n", qPrintable(tmp.path()));
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    std::printf("median of %d runs after one warming run; every figure is a whole process\n", runs);
+    report("nested: 200,000 files in 20,020 folders", nested.toStdString(), self, runs);
+    report("flat: 1,000,000 files in one folder", flat.toStdString(), self, runs);
+    if (usr)
+        report("/usr", "/usr", self, runs);
+    if (keep && reuse.isEmpty()) {
+        std::printf("trees kept in %s\n", qPrintable(tmp.path()));
+    } else if (reuse.isEmpty()) {
+        // rm walks a million entries far quicker than a recursive remove through Qt.
+        runChild({"rm", "-rf", tmp.path().toStdString()});
+    }
     return 0;
 }

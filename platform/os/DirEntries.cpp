@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -56,7 +58,7 @@ constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLO
 
 } // namespace
 
-void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirectory, int64_t targetFileSize)
+void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirectory)
 {
     const mode_t type = st.stx_mode & S_IFMT;
     int attr = 0;
@@ -87,8 +89,9 @@ void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirecto
         attr |= faEncrypted;
 
     rec.Attr = attr;
-    // Folders, pipes and devices have no size of their own; a symlink shows its file's.
-    rec.Size = type == S_IFREG ? int64_t(st.stx_size) : isLink ? targetFileSize : 0;
+    // Folders, pipes and devices have no size of their own. A symlink counts
+    // its own bytes, as du and find do: its file is counted where it lies.
+    rec.Size = type == S_IFREG || isLink ? int64_t(st.stx_size) : 0;
     rec.Mode = st.stx_mode;
     rec.Inode = st.stx_ino;
     rec.Device = makedev(st.stx_dev_major, st.stx_dev_minor);
@@ -113,14 +116,20 @@ void TFolderHandle::Close()
 
 bool TFolderHandle::finishOpen(int fd)
 {
+    const int openError = errno;
     Close();
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = openError ? openError : EIO;
         return false;
+    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISDIR(st.st_mode)) {
+        m_error = statted ? ENOTDIR : errno;
         ::close(fd);
         return false;
     }
+    m_error = 0;
     m_fd = fd;
     m_dev = st.st_dev;
     m_ino = st.st_ino;
@@ -132,74 +141,174 @@ bool TFolderHandle::Open(const QByteArray &path)
     return finishOpen(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-bool TFolderHandle::OpenChild(const TFolderHandle &parent, const QByteArray &name, const QByteArray &fullPath)
+bool TFolderHandle::OpenChild(const TFolderHandle &parent, const QByteArray &name)
 {
-    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    if (parent.m_fd >= 0)
-        return finishOpen(::openat(parent.m_fd, name.constData(), flags));
-    return finishOpen(::open(fullPath.constData(), flags));
+    if (parent.m_fd < 0) {
+        Close();
+        m_error = EBADF;
+        return false;
+    }
+    return finishOpen(::openat(parent.m_fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 bool TFolderHandle::ReadEntries(std::vector<TSearchRec> &entries) const
 {
     entries.clear();
-    if (m_fd < 0)
+    TFolderNames names;
+    if (!names.Read(*this) && names.Count() == 0)
         return false;
-    // fdopendir takes over the descriptor it gets; keep ours for openat.
-    const int dupFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-    if (dupFd < 0)
+    entries.reserve(names.Count());
+    for (size_t i = 0; i < names.Count(); ++i) {
+        TSearchRec rec;
+        if (names.Stat(*this, i, rec))
+            entries.push_back(std::move(rec));
+    }
+    return names.Error() == 0 || !entries.empty();
+}
+
+// ---------------------------------------------------------------- folder names
+
+bool StatEntry(int folderFd, const char *n, size_t length, unsigned char type, TSearchRec &rec)
+{
+    struct statx st;
+    if (::statx(folderFd, n, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, kStatxMask, &st) != 0) {
+        if (errno == ENOENT)
+            return false;   // gone meanwhile
+        // Status unreadable: keep the entry with what readdir knows.
+        std::memset(&st, 0, sizeof st);
+        switch (type) {
+        case DT_DIR: st.stx_mode = S_IFDIR | S_IRWXU; break;
+        case DT_LNK: st.stx_mode = S_IFLNK | S_IRWXU; break;
+        case DT_FIFO: st.stx_mode = S_IFIFO | S_IRUSR | S_IWUSR; break;
+        case DT_SOCK: st.stx_mode = S_IFSOCK | S_IRUSR | S_IWUSR; break;
+        case DT_CHR: st.stx_mode = S_IFCHR | S_IRUSR | S_IWUSR; break;
+        case DT_BLK: st.stx_mode = S_IFBLK | S_IRUSR | S_IWUSR; break;
+        default: st.stx_mode = S_IFREG | S_IRUSR | S_IWUSR; break;
+        }
+    }
+    bool targetIsDir = false;
+    if ((st.stx_mode & S_IFMT) == S_IFLNK) {
+        struct statx target;
+        if (::statx(folderFd, n, AT_STATX_DONT_SYNC, STATX_TYPE, &target) == 0)
+            targetIsDir = (target.stx_mode & S_IFMT) == S_IFDIR;
+    }
+    rec.RawName = QByteArray(n, qsizetype(length));
+    rec.Name = DecodeFileName(n, qsizetype(length));
+    FillSearchRec(rec, st, targetIsDir);
+    return true;
+}
+
+namespace {
+
+// Thrown out of the sort when the walk is cancelled.
+struct SortCancelled {};
+
+inline unsigned char asciiLower(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+} // namespace
+
+bool TFolderNames::less(const Item &a, const Item &b) const
+{
+    const char *na = name(a);
+    const char *nb = name(b);
+    if (a.ascii && b.ascii) {
+        // The same order as the case-insensitive comparison of the decoded names.
+        const size_t n = std::min(a.length, b.length);
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char ca = asciiLower(uchar(na[i])), cb = asciiLower(uchar(nb[i]));
+            if (ca != cb)
+                return ca < cb;
+        }
+        if (a.length != b.length)
+            return a.length < b.length;
+    } else {
+        const int c = QString::compare(DecodeFileName(na, a.length), DecodeFileName(nb, b.length), Qt::CaseInsensitive);
+        if (c != 0)
+            return c < 0;
+    }
+    const int c = std::memcmp(na, nb, std::min(a.length, b.length));
+    return c != 0 ? c < 0 : a.length < b.length;
+}
+
+void TFolderNames::Clear()
+{
+    std::vector<char>().swap(m_names);
+    std::vector<Item>().swap(m_items);
+    m_error = 0;
+}
+
+bool TFolderNames::Read(const TFolderHandle &folder, const TCancel &cancel)
+{
+    Clear();
+    if (!folder.IsOpen()) {
+        m_error = folder.Error() ? folder.Error() : EBADF;
         return false;
-    DIR *dir = ::fdopendir(dupFd);
+    }
+    // fdopendir takes over the descriptor it gets; keep the folder's for openat.
+    const int dupFd = ::fcntl(folder.Fd(), F_DUPFD_CLOEXEC, 0);
+    DIR *dir = dupFd < 0 ? nullptr : ::fdopendir(dupFd);
     if (!dir) {
-        ::close(dupFd);
+        m_error = errno ? errno : EIO;
+        if (dupFd >= 0)
+            ::close(dupFd);
         return false;
     }
     ::rewinddir(dir);
+    bool cancelled = false;
     while (true) {
         errno = 0;
         const struct dirent *de = ::readdir(dir);
-        if (!de)
+        if (!de) {
+            m_error = errno;
             break;
+        }
         const char *n = de->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
-        struct statx st;
-        if (::statx(m_fd, n, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, kStatxMask, &st) != 0) {
-            if (errno == ENOENT)
-                continue;   // gone meanwhile
-            // Status unreadable: keep the entry with what readdir knows.
-            std::memset(&st, 0, sizeof st);
-            switch (de->d_type) {
-            case DT_DIR: st.stx_mode = S_IFDIR | S_IRWXU; break;
-            case DT_LNK: st.stx_mode = S_IFLNK | S_IRWXU; break;
-            case DT_FIFO: st.stx_mode = S_IFIFO | S_IRUSR | S_IWUSR; break;
-            case DT_SOCK: st.stx_mode = S_IFSOCK | S_IRUSR | S_IWUSR; break;
-            case DT_CHR: st.stx_mode = S_IFCHR | S_IRUSR | S_IWUSR; break;
-            case DT_BLK: st.stx_mode = S_IFBLK | S_IRUSR | S_IWUSR; break;
-            default: st.stx_mode = S_IFREG | S_IRUSR | S_IWUSR; break;
-            }
-            st.stx_ino = de->d_ino;
-        }
-        bool targetIsDir = false;
-        int64_t targetSize = 0;
-        if ((st.stx_mode & S_IFMT) == S_IFLNK) {
-            struct statx target;
-            if (::statx(m_fd, n, AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE, &target) == 0) {
-                targetIsDir = (target.stx_mode & S_IFMT) == S_IFDIR;
-                if ((target.stx_mode & S_IFMT) == S_IFREG)
-                    targetSize = int64_t(target.stx_size);
-            }
-        }
-        TSearchRec &rec = entries.emplace_back();
         const size_t len = std::strlen(n);
-        rec.RawName = QByteArray(n, qsizetype(len));
-        rec.Name = DecodeFileName(n, qsizetype(len));
-        FillSearchRec(rec, st, targetIsDir, targetSize);
+        if (m_names.size() + len + 1 > UINT32_MAX || len > 255) {
+            m_error = EOVERFLOW;
+            break;
+        }
+        Item it{uint32_t(m_names.size()), uint8_t(len), de->d_type, true};
+        for (size_t i = 0; i < len && it.ascii; ++i)
+            it.ascii = uchar(n[i]) < 0x80;
+        m_names.insert(m_names.end(), n, n + len + 1);
+        m_items.push_back(it);
+        if (cancel && cancel()) {
+            cancelled = true;
+            break;
+        }
     }
-    const bool ok = errno == 0;
     ::closedir(dir);
-    std::sort(entries.begin(), entries.end(), EntryNameLess);
-    return ok || !entries.empty();
+    if (cancelled)
+        return false;
+    // A large folder takes a while to sort: cancel is asked every few thousand comparisons.
+    unsigned comparisons = 0;
+    try {
+        std::sort(m_items.begin(), m_items.end(), [&](const Item &a, const Item &b) {
+            if (cancel && ++comparisons % 16384 == 0 && cancel())
+                throw SortCancelled();
+            return less(a, b);
+        });
+    } catch (const SortCancelled &) {
+        return false;
+    }
+    return m_error == 0;
+}
+
+QByteArray TFolderNames::RawName(size_t i) const
+{
+    return QByteArray(name(m_items[i]), m_items[i].length);
+}
+
+bool TFolderNames::Stat(const TFolderHandle &folder, size_t i, TSearchRec &rec) const
+{
+    const Item &it = m_items[i];
+    return StatEntry(folder.Fd(), name(it), it.length, it.type, rec);
 }
 
 // ---------------------------------------------------------------- mounts and bins

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
@@ -43,7 +44,7 @@ struct TFileTime {
 struct TSearchRec {
     QString Name;          // decoded; EncodeFileName(Name) == RawName
     QByteArray RawName;    // the bytes the folder holds
-    int64_t Size = 0;      // files only; a symlink the size of its file
+    int64_t Size = 0;      // files, and a symlink's own size (the length of its target path)
     int Attr = 0;          // fa... bits
     TFileTime CreationTime;    // birth time where the file system keeps one, else LastWriteTime
     TFileTime LastAccessTime;
@@ -73,11 +74,13 @@ public:
     // Opens a folder by path (symlinks in the path are followed, as a user
     // typing the path expects).
     bool Open(const QByteArray &path);
-    // Opens the subfolder Name of Parent without following a symlink. When the
-    // parent has been closed (deep trees), FullPath is opened instead.
-    bool OpenChild(const TFolderHandle &parent, const QByteArray &name, const QByteArray &fullPath);
+    // Opens the subfolder Name of an open Parent without following a symlink.
+    bool OpenChild(const TFolderHandle &parent, const QByteArray &name);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // errno of the last failed open (0 after a successful one).
+    int Error() const { return m_error; }
+    int Fd() const { return m_fd; }
 
     // Reads every entry except "." and "..", sorted with EntryNameLess.
     // Entries that vanish while being read are left out. False when the
@@ -90,14 +93,56 @@ public:
 private:
     bool finishOpen(int fd);
     int m_fd = -1;
+    int m_error = 0;
     dev_t m_dev = 0;
     ino_t m_ino = 0;
 };
 
+// The names of one folder in the order EntryNameLess gives, without their
+// status: a few bytes per entry, so a folder of a million files stays small.
+// The status is read entry by entry with Stat, when it is needed.
+class TFolderNames {
+public:
+    using TCancel = std::function<bool()>;
+
+    // Reads and sorts the names of the open folder. Cancel is asked after
+    // every name and now and then while sorting; false when it answered true.
+    // Error() tells whether the folder was read whole.
+    bool Read(const TFolderHandle &folder, const TCancel &cancel = {});
+    void Clear();
+
+    size_t Count() const { return m_items.size(); }
+    QByteArray RawName(size_t i) const;
+    // The entry kind readdir gave (DT_DIR, DT_LNK, DT_UNKNOWN ...).
+    unsigned char Type(size_t i) const { return m_items[i].type; }
+    // Entry i with its status, read now; false when it is gone meanwhile.
+    bool Stat(const TFolderHandle &folder, size_t i, TSearchRec &rec) const;
+
+    // errno of a failed read (0: every name was read).
+    int Error() const { return m_error; }
+
+private:
+    struct Item {
+        uint32_t offset;   // into m_names
+        uint8_t length;    // names are at most 255 bytes
+        uint8_t type;
+        bool ascii;
+    };
+    bool less(const Item &a, const Item &b) const;
+    const char *name(const Item &it) const { return m_names.data() + it.offset; }
+
+    std::vector<char> m_names;   // each name followed by a zero byte
+    std::vector<Item> m_items;
+    int m_error = 0;
+};
+
+// The status of the entry Name of an open folder as the program sees it;
+// false when it is gone. Rec's name fields are set too.
+bool StatEntry(int folderFd, const char *name, size_t length, unsigned char type, TSearchRec &rec);
+
 // Turns the status of one entry into the program's attribute bits, size and
-// times; for a symlink, whether it leads to a folder and the size of the file
-// it leads to.
-void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirectory, int64_t targetFileSize);
+// times; for a symlink, whether it leads to a folder.
+void FillSearchRec(TSearchRec &rec, const struct statx &st, bool targetIsDirectory);
 
 // True for a mount point of a file system that only mirrors kernel state
 // (proc, sysfs, devtmpfs, cgroup): a walk does not enter it.

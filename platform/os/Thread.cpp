@@ -29,12 +29,11 @@ struct TThread::Notice {
     }
 };
 
-TThread::TThread(bool createSuspended) : m_notice(std::make_shared<Notice>())
+TThread::TThread() : m_notice(std::make_shared<Notice>())
 {
+    // Never started here: Execute belongs to a derived object not yet built.
     m_notice->owner = this;
     m_thread = QThread::create([this] { run(); });
-    if (!createSuspended)
-        Start();
 }
 
 TThread::~TThread()

@@ -1,5 +1,6 @@
-// A worker thread in the runtime's manner: created suspended, stopped
-// cooperatively through Terminated, its end reported on the main thread.
+// A worker thread in the runtime's manner: created suspended (Start runs it once
+// the object is fully built), stopped cooperatively through Terminated, its end
+// reported on the main thread.
 #pragma once
 
 #include <QString>
@@ -14,7 +15,7 @@ class TThread {
 public:
     using TNotifyEvent = std::function<void(TThread *sender)>;
 
-    explicit TThread(bool createSuspended = true);
+    TThread();
     // A thread still running is terminated and waited for.
     virtual ~TThread();
     TThread(const TThread &) = delete;
@@ -30,8 +31,8 @@ public:
     bool Finished() const { return m_finished.load(); }
     bool Started() const { return m_started; }
 
-    // The exception that left Execute, if any.
-    std::exception_ptr FatalException() const { return m_fatal; }
+    // The exception that left Execute, if any; null while Execute still runs.
+    std::exception_ptr FatalException() const { return m_finished.load() ? m_fatal : nullptr; }
     QString FatalExceptionMessage() const;
 
     // Fired once after Execute has ended: queued to the main thread when a Qt

@@ -21,7 +21,7 @@ struct Table {
     QList<QPair<QString, QString>> strings;
 };
 
-struct Spec {
+struct PeLayout {
     bool pe64 = false;
     bool dll = false;
     bool fixedInfo = true;
@@ -99,7 +99,7 @@ inline QByteArray stringBlock(const QString &key, const QString &value)
     return block(key, 1, utf16z(value), uint16_t(value.size() + 1));
 }
 
-inline QByteArray versionData(const Spec &s)
+inline QByteArray versionData(const PeLayout &s)
 {
     QByteArray fixed;
     if (s.fixedInfo) {
@@ -130,7 +130,7 @@ inline QByteArray versionData(const Spec &s)
 }
 
 // A whole program file around `version` (the bytes of the version data).
-inline QByteArray image(const Spec &s, const QByteArray &version)
+inline QByteArray image(const PeLayout &s, const QByteArray &version)
 {
     const int optSize = s.pe64 ? 240 : 224;
     const int sectionTable = kOptionalHeader + optSize;
@@ -176,14 +176,14 @@ inline QByteArray image(const Spec &s, const QByteArray &version)
     return b;
 }
 
-inline QByteArray image(const Spec &s)
+inline QByteArray image(const PeLayout &s)
 {
     return image(s, versionData(s));
 }
 
-inline Spec germanProgram()
+inline PeLayout germanProgram()
 {
-    Spec s;
+    PeLayout s;
     s.translations = {{0x0407, 0x04B0}, {0x0409, 0x04B0}};
     // The English table comes first: the translation decides, not the order.
     s.tables = {

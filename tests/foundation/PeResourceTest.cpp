@@ -28,9 +28,9 @@ TPeFileKind kindOf(const QByteArray &file)
 
 TEST(PeResource, FileKinds)
 {
-    Spec dll = germanProgram();
+    PeLayout dll = germanProgram();
     dll.dll = true;
-    Spec pe64 = germanProgram();
+    PeLayout pe64 = germanProgram();
     pe64.pe64 = true;
     QByteArray badMagic = image(germanProgram());
     put16(badMagic, kOptionalHeader, 0x107);
@@ -55,7 +55,7 @@ TEST(PeResource, FileKinds)
 TEST(PeResource, ReadsTheVersionData)
 {
     for (bool pe64 : {false, true}) {
-        Spec s = germanProgram();
+        PeLayout s = germanProgram();
         s.pe64 = pe64;
         TPeVersionResource res;
         ASSERT_TRUE(readVersion(image(s), res)) << pe64;
@@ -155,7 +155,7 @@ TEST(PeResource, DamagedVersionBlocks)
     EXPECT_EQ(res.StringTables.size(), 2);
 
     // A string whose value runs to the end of its block without terminator.
-    Spec s;
+    PeLayout s;
     s.tables = {{QStringLiteral("040704b0"), {{QStringLiteral("Comments"), QStringLiteral("abc")}}}};
     QByteArray open = versionData(s);
     const qsizetype at = open.indexOf(utf16z(QStringLiteral("abc")).left(6));
@@ -199,7 +199,7 @@ TEST(PeResource, BoundaryValuesInEveryField)
 {
     const uint32_t values16[] = {0, 0x8000, 0xFFFF};
     for (bool pe64 : {false, true}) {
-        Spec s = germanProgram();
+        PeLayout s = germanProgram();
         s.pe64 = pe64;
         const QByteArray good = image(s);
         const uint32_t values32[] = {0x7FFFFFFFu, 0xFFFFFFFFu, kSectionRva + uint32_t(good.size())};

@@ -29,7 +29,7 @@ TEST(TavUtilFileInfo, VersionInfoOfAProgram)
     ASSERT_TRUE(dir.isValid());
     for (bool pe64 : {false, true}) {
         SCOPED_TRACE(pe64 ? "PE32+" : "PE32");
-        pefixture::Spec s = pefixture::germanProgram();
+        pefixture::PeLayout s = pefixture::germanProgram();
         s.pe64 = pe64;
         const QString path = writeFile(dir, QStringLiteral("prog.exe"), pefixture::image(s));
         TFileVersionInfo vi;
@@ -82,7 +82,7 @@ TEST(TavUtilFileInfo, VersionInfoFlagsAndFileFunction)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.function);
-        pefixture::Spec s = pefixture::germanProgram();
+        pefixture::PeLayout s = pefixture::germanProgram();
         s.fileType = c.type;
         s.fileSubtype = c.subtype;
         s.flagsMask = c.mask;
@@ -106,7 +106,7 @@ TEST(TavUtilFileInfo, VersionInfoWithoutParts)
     ASSERT_TRUE(dir.isValid());
 
     // Without fixed information: strings only, flags false, no function.
-    pefixture::Spec noFixed = pefixture::germanProgram();
+    pefixture::PeLayout noFixed = pefixture::germanProgram();
     noFixed.fixedInfo = false;
     TFileVersionInfo vi;
     ASSERT_TRUE(GetFileVersionInfo(writeFile(dir, QStringLiteral("a.exe"), pefixture::image(noFixed)), vi));
@@ -116,7 +116,7 @@ TEST(TavUtilFileInfo, VersionInfoWithoutParts)
     EXPECT_FALSE(vi.PrivateBuild);
 
     // Without translation table: no strings, but the fixed part.
-    pefixture::Spec noTrans = pefixture::germanProgram();
+    pefixture::PeLayout noTrans = pefixture::germanProgram();
     noTrans.translations.clear();
     ASSERT_TRUE(GetFileVersionInfo(writeFile(dir, QStringLiteral("b.exe"), pefixture::image(noTrans)), vi));
     EXPECT_EQ(vi.FileVersion, QString());
@@ -125,7 +125,7 @@ TEST(TavUtilFileInfo, VersionInfoWithoutParts)
 
     // A library, a text file, a missing file, a damaged program: false,
     // and the record holds at most the type name.
-    pefixture::Spec dll = pefixture::germanProgram();
+    pefixture::PeLayout dll = pefixture::germanProgram();
     dll.dll = true;
     QByteArray damaged = pefixture::image(pefixture::germanProgram());
     pefixture::put32(damaged, pefixture::kTypeDir + 20, 0x80000000u);

@@ -8,9 +8,12 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
@@ -659,4 +662,274 @@ TEST(SearchThread, HandlerExceptionEndsTheScanAsFailed)
     EXPECT_TRUE(th.Terminated());
     EXPECT_TRUE(th.Failed());
     EXPECT_EQ(th.FatalExceptionMessage(), "Lesefehler");
+}
+
+namespace {
+
+// A chain of Levels folders named by Name (each holding one file), built
+// relative to the previous one: the full path grows past what a path may hold.
+// Removed with rm, which walks by descriptors as well.
+struct DeepTree {
+    QTemporaryDir tmp;
+    QString root;
+
+    DeepTree(int levels, int nameLength)
+    {
+        root = tmp.path();
+        int fd = ::open(EncodeFileName(root).constData(), O_RDONLY | O_DIRECTORY);
+        EXPECT_GE(fd, 0);
+        for (int i = 0; i < levels && fd >= 0; ++i) {
+            QByteArray name = QByteArray::number(i).rightJustified(4, '0') + '_';
+            name += QByteArray(nameLength - name.size(), 'x');
+            const int file = ::openat(fd, ("f" + name.left(nameLength - 1)).constData(), O_WRONLY | O_CREAT, 0644);
+            EXPECT_GE(file, 0);
+            EXPECT_EQ(::write(file, "abc", 3), 3);
+            ::close(file);
+            EXPECT_EQ(::mkdirat(fd, name.constData(), 0755), 0);
+            const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~DeepTree() { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root}); }
+};
+
+} // namespace
+
+TEST(FindFile, DeepTreesAreWalkedToTheBottom)
+{
+    const struct {
+        int levels, nameLength;
+    } cases[] = {{300, 30}, {70, 100}};
+    for (const auto &c : cases) {
+        DeepTree t(c.levels, c.nameLength);
+        TFindFile ff;
+        ff.SetLocation(t.root);
+        ff.FolderDepth = -1;
+        const QStringList found = scanFiles(ff);
+        EXPECT_EQ(found.size(), c.levels) << c.levels << " levels";
+        EXPECT_EQ(found, runFind({t.root, "-type", "f"})) << c.levels << " levels";
+        EXPECT_GT(std::max_element(found.begin(), found.end(), [](const QString &a, const QString &b) {
+                      return a.size() < b.size();
+                  })->size(), 4096);
+        for (TFolderInfo *n : allNodes(ff))
+            EXPECT_TRUE(n->ReadWhole()) << n->Depth;
+        EXPECT_EQ(ff.Root()->FilesWithSubDirs, c.levels);
+        EXPECT_EQ(ff.Root()->SizeWithSubDirs, 3 * c.levels);
+    }
+}
+
+TEST(FindFile, FolderGoneDuringTheWalkHasItsReadState)
+{
+    Tree t;
+    TFindFile ff;
+    ff.SetLocation(t.root);
+    ff.FolderDepth = -1;
+    ff.OnNewFolder = [](TFindFile *, const QString &Folder, bool &) {
+        if (Folder.endsWith(u"/empty"))
+            ASSERT_EQ(::rmdir(EncodeFileName(Folder).constData()), 0);
+    };
+    QStringList files = scanFiles(ff);
+    int gone = 0;
+    for (TFolderInfo *n : allNodes(ff)) {
+        if (n->DirFull.endsWith(u"/empty/")) {
+            EXPECT_EQ(n->ReadError, ENOENT);
+            ++gone;
+        } else {
+            EXPECT_TRUE(n->ReadWhole()) << n->DirFull.toStdString();
+        }
+    }
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(ff.Progress().FoldersUnread, 1);
+    // The walk went on past it.
+    EXPECT_EQ(files, runFind({t.root, "-type", "f"}));
+}
+
+// Run as another user by UnreadableFolderHasItsReadState; skipped otherwise.
+TEST(FindFileAsOtherUser, UnreadableFolder)
+{
+    const QString root = qEnvironmentVariable("CATALOX_UNREADABLE_TREE");
+    if (root.isEmpty())
+        GTEST_SKIP() << "started by FindFile.UnreadableFolderHasItsReadState only";
+    ASSERT_NE(::geteuid(), 0u);
+    TFindFile ff;
+    ff.SetLocation(root);
+    ff.FolderDepth = -1;
+    EXPECT_EQ(scanFiles(ff), (QStringList{root + "/a.txt", root + "/ok/b.txt"}));
+    int locked = 0;
+    for (TFolderInfo *n : allNodes(ff)) {
+        if (n->DirFull.endsWith(u"/locked/")) {
+            EXPECT_EQ(n->ReadError, EACCES);
+            EXPECT_EQ(n->Files, 0);
+            ++locked;
+        } else {
+            EXPECT_TRUE(n->ReadWhole()) << n->DirFull.toStdString();
+        }
+    }
+    EXPECT_EQ(locked, 1);
+}
+
+TEST(FindFile, UnreadableFolderHasItsReadState)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    writeFile(root + "/a.txt", 1);
+    makeDir(root + "/ok");
+    writeFile(root + "/ok/b.txt", 2);
+    makeDir(root + "/locked");
+    writeFile(root + "/locked/secret.txt", 3);
+    ASSERT_EQ(::chmod(EncodeFileName(root).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(EncodeFileName(root + "/locked").constData(), 0), 0);
+    if (::geteuid() != 0) {
+        qputenv("CATALOX_UNREADABLE_TREE", EncodeFileName(root));
+        // Not root: the folder is unreadable for this process itself.
+        TFindFile ff;
+        ff.SetLocation(root);
+        ff.FolderDepth = -1;
+        EXPECT_EQ(scanFiles(ff), (QStringList{root + "/a.txt", root + "/ok/b.txt"}));
+        qunsetenv("CATALOX_UNREADABLE_TREE");
+        ::chmod(EncodeFileName(root + "/locked").constData(), 0755);
+        return;
+    }
+    // Root reads every folder: the scan runs in this test program as "nobody".
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+        ::chmod(EncodeFileName(root + "/locked").constData(), 0755);
+        GTEST_SKIP() << "setpriv (util-linux) is missing: cannot run the scan as another user";
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CATALOX_UNREADABLE_TREE"), root);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                         QCoreApplication::applicationFilePath(),
+                                         "--gtest_filter=FindFileAsOtherUser.UnreadableFolder"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    ::chmod(EncodeFileName(root + "/locked").constData(), 0755);
+    if (out.contains(u"Permission denied") && !out.contains(u"[ RUN"))
+        GTEST_SKIP() << "the test program cannot be started as nobody: " << out.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+TEST(FindFile, HugeFolderReportsEarlyAndCancelsAtOnce)
+{
+    QTemporaryDir tmp;
+    tmp.setAutoRemove(false);   // rm is much quicker with 200,000 files
+    struct Remove {
+        QString path;
+        ~Remove() { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), path}); }
+    } remove{tmp.path()};
+    const QByteArray base = EncodeFileName(tmp.path()) + '/';
+    constexpr int kFiles = 200000;
+    const int dir = ::open(base.constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    for (int i = 0; i < kFiles; ++i) {
+        ASSERT_EQ(::mknodat(dir, ("f" + QByteArray::number(i)).constData(), S_IFREG | 0644, 0), 0);
+    }
+    ::close(dir);
+    writeFile(tmp.path() + "/zz-last", 1);
+
+    // Cancel once the walk is in the folder (while the names are read and
+    // sorted), and once it reports entries.
+    for (const bool atFirstEntry : {false, true}) {
+        SCOPED_TRACE(atFirstEntry ? "at the first entry" : "at the folder");
+        TSearchThread th;
+        TFindFile *ff = th.FindFile();
+        ff->SetLocation(tmp.path());
+        ff->NewFolderAtLocation = true;
+        std::atomic<bool> started{false};
+        std::atomic<int> found{0};
+        bool lastSeen = false;
+        ff->OnNewFolder = [&](TFindFile *, const QString &, bool &) { started = !atFirstEntry; };
+        ff->OnFound = [&](TFindFile *, const QString &, TSearchRec &rec, int64_t) {
+            if (found++ == 0 && atFirstEntry) {
+                // Gone before its status is read: a walk that had read the
+                // whole folder first would still report it.
+                ::unlink(base + "zz-last");
+                started = true;
+            }
+            lastSeen = lastSeen || rec.Name == u"zz-last";
+        };
+        th.Start();
+        while (!started && !th.Finished())
+            std::this_thread::yield();
+        QElapsedTimer timer;
+        timer.start();
+        th.Terminate();
+        th.WaitFor();
+        EXPECT_LT(timer.elapsed(), 100);
+        EXPECT_LT(found, kFiles);
+        EXPECT_FALSE(lastSeen);
+        ASSERT_EQ(ff->Root()->Childs.Count(), 1);
+        EXPECT_EQ(ff->Root()->Childs[0]->ReadError, ECANCELED);
+        writeFile(tmp.path() + "/zz-last", 1);
+    }
+}
+
+TEST(FindFile, LinkedFilesCountOnceLikeDu)
+{
+    Tree t;
+    const QString r = t.root + u'/';
+    writeFile(r + "big.bin", 100000);
+    ASSERT_EQ(::symlink("big.bin", EncodeFileName(r + "link-to-big").constData()), 0);
+    ASSERT_EQ(::symlink("../big.bin", EncodeFileName(r + "sub1/up-link").constData()), 0);
+    TFindFile ff;
+    ff.SetLocation(t.root);
+    ff.FolderDepth = -1;
+    ff.Execute();
+    // du -sb counts the folders' own sizes too; the scan counts entries only.
+    QProcess du;
+    du.start(QStringLiteral("du"), {"-sb", t.root});
+    ASSERT_TRUE(du.waitForFinished(30000));
+    const int64_t duBytes = du.readAllStandardOutput().split('\t').value(0).toLongLong();
+    int64_t folderBytes = 0;
+    for (const QString &l : runFind({t.root, "-type", "d", "-printf", "%s\n"}))
+        folderBytes += l.toLongLong();
+    int64_t entryBytes = 0;
+    for (const QString &l : runFind({t.root, "!", "-type", "d", "-printf", "%s\n"}))
+        entryBytes += l.toLongLong();
+    EXPECT_EQ(ff.Root()->SizeWithSubDirs, duBytes - folderBytes);
+    EXPECT_EQ(ff.Root()->SizeWithSubDirs, entryBytes);
+}
+
+TEST(FindFile, ProgressIsACopyForOtherThreads)
+{
+    Tree t;
+    TSearchThread th;
+    TFindFile *ff = th.FindFile();
+    ff->SetLocation(t.root);
+    ff->FolderDepth = -1;
+    TEvent halfway(QString(), false, false);
+    TEvent resume(QString(), false, false);
+    int folders = 1, found = 0;   // the location is not announced
+    int64_t bytes = 0;
+    ff->OnFound = [&](TFindFile *, const QString &, TSearchRec &, int64_t size) {
+        ++found;
+        bytes += size;
+    };
+    ff->OnNewFolder = [&](TFindFile *, const QString &Folder, bool &) {
+        if (Folder.endsWith(u"/deep3")) {
+            halfway.SetEvent();
+            resume.WaitFor(10000);
+        }
+        ++folders;
+    };
+    th.Start();
+    ASSERT_EQ(halfway.WaitFor(10000), TEvent::wrSignaled);
+    const TFindFileProgress p = ff->Progress();
+    EXPECT_EQ(p.ActFolder, t.root + "/sub1/deep2/deep3");
+    EXPECT_EQ(p.ActDeep, 3);
+    EXPECT_EQ(p.LocationIndex, 0);
+    EXPECT_EQ(p.Folders, folders);
+    EXPECT_EQ(p.FilesFound, found);
+    EXPECT_EQ(p.SizeFound, bytes);
+    resume.SetEvent();
+    th.WaitFor();
+    const TFindFileProgress end = ff->Progress();
+    EXPECT_EQ(end.FilesFound, findCount(t.root, false));
+    EXPECT_EQ(end.SizeFound, findSum(t.root, false));
+    EXPECT_EQ(end.FoldersUnread, 0);
 }

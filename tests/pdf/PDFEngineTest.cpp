@@ -192,7 +192,7 @@ TEST(PDFEngine, EncryptedDocumentsOpenWithTheirPasswords)
             EXPECT_NE(enc.Output.find("AESv2"), std::string::npos) << enc.Output;
             EXPECT_NE(enc.Output.find("User password = lesen"), std::string::npos) << enc.Output;
         }
-        EXPECT_NE(RunTool("qpdf --check " + Quote(name)).Exit, 0) << "opens without a password";
+        ExpectPasswordRefused(RunTool("qpdf --check " + Quote(name)));
     }
 }
 
@@ -216,9 +216,9 @@ TEST(PDFEngine, EmptyOwnerPasswordDoesNotOpenTheDocument)
     for (TPDFSecurityState s : {ss40RC4, ss128RC4, ss128AES}) {
         const std::string name = dir.File("geheim" + std::to_string(int(s)) + ".pdf");
         BuildDocument(name, TDocSetup{s, {}, "geheim", ""});
-        EXPECT_NE(RunTool("qpdf --check " + Quote(name)).Exit, 0);
-        EXPECT_NE(RunTool("pdftotext " + Quote(name) + " -").Exit, 0);
-        EXPECT_NE(RunTool("pdftotext -opw '' " + Quote(name) + " -").Exit, 0);
+        ExpectPasswordRefused(RunTool("qpdf --check " + Quote(name)));
+        ExpectPasswordRefused(RunTool("pdftotext " + Quote(name) + " -"));
+        ExpectPasswordRefused(RunTool("pdftotext -opw '' " + Quote(name) + " -"));
         EXPECT_EQ(RunTool("qpdf --check --password=geheim " + Quote(name)).Exit, 0);
     }
 }

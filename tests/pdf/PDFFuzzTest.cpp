@@ -172,3 +172,31 @@ TEST(PDFFuzz, HugeProgressiveJpegIsRefusedNotBuffered)
     ASSERT_EQ(j.GetWidth(), 18000);
     EXPECT_THROW(j.ToBitmap(), EPDFError);
 }
+
+TEST(PDFFuzz, JpegClaimingHugeOrEndingEarlyIsRefused)
+{
+    // A few hundred bytes whose baseline frame claims 18000 x 18000 pixels: no
+    // bitmap of a gigabyte is made for it.
+    std::vector<std::uint8_t> huge = MakeJpeg(16, 16, 3, false, false);
+    for (std::size_t i = 0; i + 8 < huge.size(); ++i) {
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+            huge[i + 5] = 18000 >> 8, huge[i + 6] = 18000 & 0xFF;
+            huge[i + 7] = 18000 >> 8, huge[i + 8] = 18000 & 0xFF;
+            break;
+        }
+    }
+    ASSERT_LT(huge.size(), 1000u);
+    const TPDFJPEGImage claims(huge);
+    ASSERT_EQ(claims.GetWidth(), 18000);
+    EXPECT_THROW(claims.ToBitmap(), EPDFError);
+
+    // A real picture cut in its scan data: libjpeg would fill the rest with grey.
+    for (const bool progressive : {false, true}) {
+        std::vector<std::uint8_t> cut = MakeJpeg(256, 256, 3, progressive, false);
+        const TPDFJPEGImage whole(cut);
+        EXPECT_NO_THROW(whole.ToBitmap());
+        cut.resize(cut.size() / 2);
+        const TPDFJPEGImage half(cut);
+        EXPECT_THROW(half.ToBitmap(), EPDFError) << (progressive ? "progressive" : "baseline");
+    }
+}

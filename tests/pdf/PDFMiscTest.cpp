@@ -25,7 +25,8 @@ TEST(PDFMisc, FormatFloatKeepsAPointAndRoundsHalfToEven)
                           {-2.5, true, "-2.5"},      {100, true, "100"}};
     const std::string old = std::setlocale(LC_ALL, nullptr);
     for (const char *loc : {"C", "de_DE.UTF-8"}) {
-        std::setlocale(LC_ALL, loc);
+        // Without the German locale the comma case proves nothing.
+        ASSERT_NE(std::setlocale(LC_ALL, loc), nullptr) << "locale " << loc << " missing (scripts/setup makes it)";
         for (const Case &c : cases)
             EXPECT_EQ(FormatFloat(c.Value, c.Precise), c.Text) << c.Value << " " << loc;
     }

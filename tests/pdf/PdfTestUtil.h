@@ -6,6 +6,8 @@
 #include "pdf/PDFSecurity.h"
 #include "pdf/PDFStream.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +85,17 @@ inline ToolResult RunTool(const std::string &Command)
     int st = pclose(p);
     r.Exit = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// A reader refused the document for its password: not merely failed (a
+// missing tool or a broken file fails too). qpdf says "invalid password",
+// poppler's tools "Incorrect password".
+inline void ExpectPasswordRefused(const ToolResult &r)
+{
+    EXPECT_NE(r.Exit, 0) << r.Output;
+    EXPECT_TRUE(r.Output.find("invalid password") != std::string::npos
+                || r.Output.find("Incorrect password") != std::string::npos)
+        << r.Output;
 }
 
 // The page tree of a one-page document.

@@ -93,9 +93,9 @@ TEST(DirEntries, AttributesSizesAndTypes)
         {"ro.txt", faReadOnly | faArchive, faHidden, 7},
         {"sub", faDirectory, faArchive | faReparsePoint | faHidden, 0},
         {"pipe", faSysFile, faArchive | faDirectory, 0},
-        {"linkdir", faDirectory | faReparsePoint, faArchive, 0},
-        {"linkfile", faReparsePoint, faDirectory | faArchive, 100},
-        {"dangling", faReparsePoint, faDirectory, 0},
+        {"linkdir", faDirectory | faReparsePoint, faArchive, 3},
+        {"linkfile", faReparsePoint, faDirectory | faArchive, 9},   // the link's own bytes: "plain.txt"
+        {"dangling", faReparsePoint, faDirectory, 7},
         {"sparse", faSparseFile | faArchive, faDirectory, 1 << 20},
     };
     ASSERT_EQ(entries.size(), std::size(cases));
@@ -192,12 +192,14 @@ TEST(DirEntries, OpenChildNeverFollowsASymlink)
     ASSERT_EQ(::symlink(".", (d + "/loop").constData()), 0);
     TFolderHandle parent, child;
     ASSERT_TRUE(parent.Open(d));
-    EXPECT_TRUE(child.OpenChild(parent, "real", d + "/real"));
-    EXPECT_FALSE(child.OpenChild(parent, "loop", d + "/loop"));
+    EXPECT_TRUE(child.OpenChild(parent, "real"));
+    EXPECT_FALSE(child.OpenChild(parent, "loop"));
+    EXPECT_NE(child.Error(), 0);
+    EXPECT_FALSE(child.OpenChild(parent, "missing"));
+    EXPECT_EQ(child.Error(), ENOENT);
     parent.Close();
-    // without the parent's descriptor the full path is used, still without following
-    EXPECT_TRUE(child.OpenChild(parent, "real", d + "/real"));
-    EXPECT_FALSE(child.OpenChild(parent, "loop", d + "/loop"));
+    EXPECT_FALSE(child.OpenChild(parent, "real"));   // never by a path instead
+    EXPECT_FALSE(child.IsOpen());
 }
 
 TEST(DirEntries, RecycleBinsAndPseudoFileSystems)
