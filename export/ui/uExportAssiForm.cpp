@@ -85,11 +85,6 @@ int nameIndex(const char16_t *const (&names)[N], const QString &name, int def)
     return def;
 }
 
-bool clipboardAllowed(TExpFormat f)
-{
-    return f == efTXT || f == efRTF || f == efHTML || f == efXML || f == efCSV || f == efImage;
-}
-
 bool isPageFormat(TExpFormat f)
 {
     return f == efWord || f == efRTF || f == efRTFImage || f == efPDF || f == efPrint || f == efImage;
@@ -999,7 +994,7 @@ void TExportAssiForm::rgFormatClick()
     cbPrintPreview->setEnabled(print);
     UpdateExportCaption();
     if (!print) {
-        const bool clip = clipboardAllowed(f);
+        const bool clip = ClipboardAllowed(f);
         rbCopyToClipBoard->setEnabled(clip);
         if (!clip && rbCopyToClipBoard->isChecked())
             rbSaveToFile->setChecked(true);
