@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "export/ui/uExportAssiForm.h"
 #include "foundation/TavUtilConvert.h"
 #include "foundation/TavUtilShell.h"
 #include "foundation/ui/DialogsUi.h"
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtGerman);
     InstallWidgetDialogs();
     InstallRegMasterWindows();
+    InstallExportDialog();
 
     TMainDlg window;
     window.SetTitle();

@@ -41,14 +41,14 @@ TExportFileAction &printFileHandler()
 
 bool isReportFormat(TExpFormat f) { return f == efRTFImage || f == efPDF || f == efPrint || f == efImage; }
 
-bool clipboardAllowed(TExpFormat f)
-{
-    return f == efTXT || f == efRTF || f == efHTML || f == efXML || f == efCSV || f == efImage;
-}
-
 QString fmt(const QString &Msg, const QString &Arg) { return QString(Msg).replace(QStringLiteral("%s"), Arg); }
 
 }  // namespace
+
+bool ClipboardAllowed(TExpFormat f)
+{
+    return f == efTXT || f == efRTF || f == efHTML || f == efXML || f == efCSV || f == efImage;
+}
 
 bool ShowFieldWidthInMM(TExpFormat Format)
 {
@@ -93,7 +93,7 @@ TExportRun::TExportRun(TExportAssi &Assi, const TExportChoices &Choices)
       m_collections(std::make_unique<TExpFieldList>(false))
 {
     // Only these formats may go to the clipboard; the dialog offers "Datei" for the others.
-    if (!clipboardAllowed(m_choices.Format))
+    if (!ClipboardAllowed(m_choices.Format))
         m_choices.ToClipboard = false;
 }
 

@@ -79,6 +79,8 @@ struct TExportChoices {
 // The page-number variable of header and footer texts.
 inline constexpr char16_t VarPageNr[] = u"<seite>";
 
+// Formats that may go to the clipboard instead of a file.
+bool ClipboardAllowed(TExpFormat Format);
 // Formats whose fields show widths in millimetres (and are laid out by column type).
 bool ShowFieldWidthInMM(TExpFormat Format);
 // The destination's extension for the format ("" for printing).
