@@ -329,7 +329,6 @@ void TMainDlg::formCreate()
         DirRealDepth = s.DirRealDepth;
         DropFilesListSubDirs = s.DropFilesListSubDirs;
         ParamListSubDirs = s.ParamListSubDirs;
-        FEscExit = !s.EscExit;  // so that the setter acts
         SetEscExit(s.EscExit);
         HideExitMsg = s.HideExitMsg;
         TreeSubDirsNew = s.TreeSubDirsNew;
@@ -344,7 +343,6 @@ void TMainDlg::formCreate()
 
 void TMainDlg::bindDocument()
 {
-    Job.Clock = &Now;
     FileLS->OnFileOpen = [this](TFileLoaderSaver &, const QString &FileName) { return LoadFromFile(FileName, true); };
     FileLS->OnFileSave = [this](TFileLoaderSaver &, const QString &FileName, bool) {
         PageStateFromControls(Job.Page);

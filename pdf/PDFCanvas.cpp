@@ -1387,58 +1387,22 @@ void TPDFForms::Save()
 
 // ---------------------------------------------------------------- TPDFGState
 
-void TPDFGState::SetAlphaFill(double Value)
-{
-    FAlphaFill = Value;
-    FAlphaFillInited = true;
-}
-
-void TPDFGState::SetAlphaStroke(double Value)
-{
-    FAlphaStroke = Value;
-    FAlphaStrokeInited = true;
-}
-
-void TPDFGState::SetLineCap(TPDFLineCap Value)
-{
-    FLineCap = Value;
-    FLineCapInited = true;
-}
-
-void TPDFGState::SetLineJoin(TPDFLineJoin Value)
-{
-    FLineJoin = Value;
-    FLineJoinInited = true;
-}
-
-void TPDFGState::SetLineWidth(double Value)
-{
-    FLineWidth = Value;
-    FLineWidthInited = true;
-}
-
-void TPDFGState::SetMitterLimit(double Value)
-{
-    FMitterLimit = Value;
-    FMitterLimitInited = true;
-}
-
 void TPDFGState::Save()
 {
     FEngine->StartObj(GetID());
     FEngine->SaveToStream("/Type /ExtGState");
-    if (FLineCapInited)
-        FEngine->SaveToStream("/LC " + IStr(int(FLineCap)));
-    if (FLineJoinInited)
-        FEngine->SaveToStream("/LJ " + IStr(int(FLineJoin)));
-    if (FLineWidthInited)
-        FEngine->SaveToStream("/LW " + F(FLineWidth));
-    if (FMitterLimitInited)
-        FEngine->SaveToStream("/ML " + F(FMitterLimit));
-    if (FAlphaFillInited)
-        FEngine->SaveToStream("/ca " + F(FAlphaFill));
-    if (FAlphaStrokeInited)
-        FEngine->SaveToStream("/CA " + F(FAlphaStroke));
+    if (FLineCap)
+        FEngine->SaveToStream("/LC " + IStr(int(*FLineCap)));
+    if (FLineJoin)
+        FEngine->SaveToStream("/LJ " + IStr(int(*FLineJoin)));
+    if (FLineWidth)
+        FEngine->SaveToStream("/LW " + F(*FLineWidth));
+    if (FMitterLimit)
+        FEngine->SaveToStream("/ML " + F(*FMitterLimit));
+    if (FAlphaFill)
+        FEngine->SaveToStream("/ca " + F(*FAlphaFill));
+    if (FAlphaStroke)
+        FEngine->SaveToStream("/CA " + F(*FAlphaStroke));
     FEngine->CloseObj();
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -288,27 +289,18 @@ private:
 class TPDFGState : public TPDFObject {
 public:
     using TPDFObject::TPDFObject;
-    void SetAlphaFill(double Value);
-    void SetAlphaStroke(double Value);
-    void SetLineCap(TPDFLineCap Value);
-    void SetLineJoin(TPDFLineJoin Value);
-    void SetLineWidth(double Value);
-    void SetMitterLimit(double Value);
+    void SetAlphaFill(double Value) { FAlphaFill = Value; }
+    void SetAlphaStroke(double Value) { FAlphaStroke = Value; }
+    void SetLineCap(TPDFLineCap Value) { FLineCap = Value; }
+    void SetLineJoin(TPDFLineJoin Value) { FLineJoin = Value; }
+    void SetLineWidth(double Value) { FLineWidth = Value; }
+    void SetMitterLimit(double Value) { FMitterLimit = Value; }
     void Save() override;
 
 private:
-    double FAlphaFill = 0;
-    bool FAlphaFillInited = false;
-    double FAlphaStroke = 0;
-    bool FAlphaStrokeInited = false;
-    TPDFLineCap FLineCap = lcButtEnd;
-    bool FLineCapInited = false;
-    TPDFLineJoin FLineJoin = ljMiter;
-    bool FLineJoinInited = false;
-    double FLineWidth = 0;
-    bool FLineWidthInited = false;
-    double FMitterLimit = 0;
-    bool FMitterLimitInited = false;
+    std::optional<double> FAlphaFill, FAlphaStroke, FLineWidth, FMitterLimit;
+    std::optional<TPDFLineCap> FLineCap;
+    std::optional<TPDFLineJoin> FLineJoin;
 };
 
 class TPDFGStates : public TPDFManager {
