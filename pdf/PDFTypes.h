@@ -72,6 +72,21 @@ struct TPDFColor {
     };
 };
 
+enum TPDFLineCap { lcButtEnd, lcRound, lcProjectingSquare };
+enum TPDFLineJoin { ljMiter, ljRound, ljBevel };
+
+// Options of the conversion of metafiles into PDF content. The reference
+// device is the program's fixed 96 dpi one (the screen).
+struct TPDFEMFParseOptions {
+    bool CanvasOver = false;        // a page's metafile is painted over its direct content
+    bool Redraw = true;             // kept for stored settings; nothing is re-recorded
+    bool ColorImagesAsJPEG = false; // colour bitmaps as JPEG instead of deflated
+    TPDFLineCap LineCap = lcProjectingSquare;
+    TPDFLineJoin LineJoin = ljBevel;
+    bool UseScreen = true;          // the reference device is the screen
+    bool UseFrame = false;          // clip the conversion to the metafile's frame
+};
+
 struct TDoublePoint {
     double x = 0;
     double y = 0;
