@@ -6,14 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/gdi/PDFError.h"
+
 // The 8-bit string of the writer: every token, dictionary line and stream byte.
 using PDFString = std::string;
-
-// Errors of the writer; messages are UTF-8.
-class EPDFError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class EPDFStringListError : public EPDFError {
 public:
