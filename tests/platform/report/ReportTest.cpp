@@ -111,8 +111,9 @@ TEST(Report, BandsStayAboveTheFooterAndStartAPageWhenFull)
     const int footerTop = 1123 - 38 - 20;
     for (const TPageDisplayList &p : s.Report.Pages())
         for (const TDlItem &i : p.Items) {
-            if (auto *t = std::get_if<TDlText>(&i); t && t->Text.starts_with(u"Zeile"))
+            if (auto *t = std::get_if<TDlText>(&i); t && t->Text.starts_with(u"Zeile")) {
                 EXPECT_LE(t->Clip.Bottom, footerTop);
+            }
         }
     // The first row of page 2 sits right under the header.
     const auto &p2 = s.Report.Page(1);
