@@ -104,6 +104,11 @@ TMainDlg::~TMainDlg()
     // The scan thread reads the pipeline's state: it goes first.
     delete Pipeline;
     Pipeline = nullptr;
+    // The lists go before the controls their handlers update.
+    for (TListView *lv : {static_cast<TListView *>(lvDirs), static_cast<TListView *>(lvFields),
+                          static_cast<TListView *>(lvFieldsUse)})
+        if (lv)
+            lv->OnSelectItem = nullptr;
 }
 
 void TMainDlg::createComponents()
