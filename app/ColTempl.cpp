@@ -109,7 +109,6 @@ void TColTemplDlg::buildControls()
     buttons->setContentsMargins(16, 8, 16, 9);
     buttons->addStretch(1);
     btnOK = button(pBottom, "btnOK", "OK");
-    btnOK->setDefault(true);
     btnCancel = button(pBottom, "btnCancel", "Abbrechen");
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);

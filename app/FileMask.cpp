@@ -138,7 +138,6 @@ void TFileMaskDlg::buildControls()
     buttons->setContentsMargins(12, 8, 24, 9);
     btnHelp = button(pBottom, "btnHelp", "Hilfe");
     btnOK = button(pBottom, "btnOK", "OK");
-    btnOK->setDefault(true);
     btnCancel = button(pBottom, "btnCancel", "Abbrechen");
     buttons->addWidget(btnHelp);
     buttons->addStretch(1);
