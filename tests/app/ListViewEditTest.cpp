@@ -306,3 +306,20 @@ TEST(ListViewEdit, SearchRefillsAndLoadsASingleHit)
     EXPECT_FALSE(h.edit.Search(QString()));  // all are listed already
     EXPECT_EQ(refills, before);
 }
+
+TEST(ListViewEdit, ClickingAnItemWhileANewRecordIsTypedSavesAndShowsTheNewOne)
+{
+    Host h;
+    h.edit.New();
+    h.settle();
+    h.type(QStringLiteral("Emil"));
+    h.select(1);  // "Ja" to saving
+    ASSERT_EQ(h.lv.Count(), 5);
+    EXPECT_EQ(h.lv.Items(4)->text(0), QStringLiteral("Emil"));
+    // The saved record is what the list shows and what loads.
+    ASSERT_EQ(h.lv.selectedItems().size(), 1);
+    EXPECT_EQ(h.lv.selectedItems().first(), h.lv.Items(4));
+    h.settle();
+    EXPECT_EQ(h.log.mid(1), (QStringList{QStringLiteral("query"), QStringLiteral("post Emil"), QStringLiteral("load Emil")}));
+    EXPECT_FALSE(h.edit.Changed());
+}
