@@ -2,6 +2,7 @@
 // and the column templates.
 #include "Main.h"
 
+#include "ColTempl.h"
 #include "ListViewSorter.h"
 
 #include "foundation/Dialogs.h"
@@ -560,9 +561,15 @@ void TMainDlg::menColTemplClick(int Index)
 
 void TMainDlg::Verwalten1Click()
 {
-    // COLUMN-TEMPLATE DIALOG: TColTemplDlg with a copy of ColTemplates and the
-    // used kinds as ActCols; on OK ColTemplates.Assign(dialog's templates) and
-    // FillPopColTemplate().
+    TColTemplDlg dlg(this);
+    dlg.SetColTemplates(ColTemplates);
+    TFileSelTypeList used;
+    for (TFileSelType kind : UsedFields())
+        used.Add(kind);
+    dlg.SetActCols(used);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    ColTemplates.Assign(&dlg.ColTemplates());
     FillPopColTemplate();
 }
 

@@ -2,8 +2,11 @@
 // attribute filters of the scan.
 #include "Main.h"
 
+#include "FileMask.h"
+
 #include "listing/FindFile.h"
 #include "foundation/Dialogs.h"
+#include "foundation/PBPathList.h"
 #include "foundation/TavUtilConvert.h"
 #include "foundation/ui/TavLabel.h"
 #include "foundation/ui/TavUtilControls.h"
@@ -382,8 +385,12 @@ void TMainDlg::acEditFileMaskExecute()
 {
     const QString mask = eMask->text();
     const QString maskExclude = eMaskExclude->text();
-    // FILE-MASK DIALOG: opens TFileMaskDlg with a copy of Job.FileExts; on OK
-    // the groups are taken back and DisplayFileMasks(mask, maskExclude) runs.
+    TFileMaskDlg dlg(this, Paths->IniName());
+    dlg.OnHelp = [this] { ShowHelpFileMask(); };
+    dlg.SetFileExtensions(Job.FileExts);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    Job.FileExts.Assign(&dlg.FileExtensions());
     DisplayFileMasks(mask, maskExclude);
 }
 

@@ -1,5 +1,7 @@
 // The folder, files and columns pages of the main window, driven offscreen.
 #include "app/Main.h"
+#include "app/ColTempl.h"
+#include "app/FileMask.h"
 #include "app/SubDirsU.h"
 
 #include "common/TempHome.h"
@@ -31,6 +33,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -666,4 +669,66 @@ TEST(MainPages, UsedListSearchSelectsHitsAndMarksAFailedSearch)
     EXPECT_NE(dlg.eFieldsUseSearch->palette().color(QPalette::Base), normal);
     dlg.eFieldsUseSearch->clear();
     EXPECT_EQ(dlg.eFieldsUseSearch->palette().color(QPalette::Base), normal);
+}
+
+TEST(MainPages, FileMaskAndTemplateDialogsChangeOnlyOnOk)
+{
+    TTempHome home;
+    Params params{{}};
+    TMainDlg dlg;
+    dlg.eMask->setText("*.abc");
+    const int groups = dlg.cbMask->count();
+
+    // Answers the next modal dialog: changes its copy, then OK or Cancel.
+    auto answer = [](bool Ok, std::function<void(QWidget *)> Change) {
+        QTimer::singleShot(0, [Ok, Change] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            Change(d);
+            Ok ? d->accept() : d->reject();
+        });
+    };
+    auto addGroup = [](QWidget *W) {
+        auto *d = qobject_cast<TFileMaskDlg *>(W);
+        ASSERT_NE(d, nullptr);
+        TFileExtList list;
+        list.Assign(&d->FileExtensions());
+        list.Add(std::make_unique<TFileExtItem>("Texte", "*.txt;*.md"));
+        d->SetFileExtensions(list);
+    };
+    answer(false, addGroup);
+    dlg.acEditFileMask->trigger();
+    EXPECT_EQ(dlg.cbMask->count(), groups);
+    answer(true, addGroup);
+    dlg.acEditFileMask->trigger();
+    EXPECT_EQ(dlg.cbMask->count(), groups + 1);
+    EXPECT_GE(dlg.cbMask->findText("Texte"), 0);
+    EXPECT_EQ(dlg.eMask->text(), "*.abc");
+    EXPECT_EQ(dlg.cbMask->currentIndex(), 0);
+
+    const int templates = dlg.ColTemplates.Count();
+    std::vector<TFileSelType> handed;
+    auto addTemplate = [&handed](QWidget *W) {
+        auto *d = qobject_cast<TColTemplDlg *>(W);
+        ASSERT_NE(d, nullptr);
+        handed.clear();
+        for (const TFileSel *c : d->ActCols())
+            handed.push_back(c->Value);
+        TColTemplates list;
+        list.Assign(&d->ColTemplates());
+        auto t = std::make_unique<TColTemplate>("Meine");
+        t->Cols().Add(fstFileSizeBytes);
+        list.Add(std::move(t));
+        d->SetColTemplates(list);
+    };
+    answer(false, addTemplate);
+    dlg.Verwalten1->trigger();
+    EXPECT_EQ(dlg.ColTemplates.Count(), templates);
+    EXPECT_EQ(handed, kinds(dlg.lvFieldsUse));
+    answer(true, addTemplate);
+    dlg.Verwalten1->trigger();
+    ASSERT_EQ(dlg.ColTemplates.Count(), templates + 1);
+    ASSERT_EQ(dlg.popColTemplate->actions().size(), 2 + templates + 1);
+    dlg.popColTemplate->actions().last()->trigger();
+    EXPECT_EQ(kinds(dlg.lvFieldsUse), std::vector<TFileSelType>{fstFileSizeBytes});
 }
