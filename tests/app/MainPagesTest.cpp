@@ -2,6 +2,7 @@
 #include "app/Main.h"
 #include "app/ColTempl.h"
 #include "app/FileMask.h"
+#include "app/SubDirsDef.h"
 #include "app/SubDirsU.h"
 
 #include "common/TempHome.h"
@@ -731,4 +732,36 @@ TEST(MainPages, FileMaskAndTemplateDialogsChangeOnlyOnOk)
     ASSERT_EQ(dlg.popColTemplate->actions().size(), 2 + templates + 1);
     dlg.popColTemplate->actions().last()->trigger();
     EXPECT_EQ(kinds(dlg.lvFieldsUse), std::vector<TFileSelType>{fstFileSizeBytes});
+}
+
+TEST(MainPages, DefaultDepthForNewFoldersAndTheHelpText)
+{
+    TTempHome home;
+    Params params{{}};
+    Boxes boxes;
+    TMainDlg dlg;
+    auto answer = [](bool Ok, int Depth) {
+        QTimer::singleShot(0, [Ok, Depth] {
+            auto *d = qobject_cast<TSubDirsDefDlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->FrmSubDirs->SetFolderDepth(Depth);
+            Ok ? d->accept() : d->reject();
+        });
+    };
+    answer(false, 5);
+    dlg.Button4->click();
+    EXPECT_EQ(dlg.TreeSubDirsNew, -1);
+    EXPECT_EQ(dlg.lTreeSubDirsNew->text(), "Vorgabe: Alle");
+    answer(true, 3);
+    dlg.Button4->click();
+    EXPECT_EQ(dlg.TreeSubDirsNew, 3);
+    EXPECT_EQ(dlg.lTreeSubDirsNew->text(), "Vorgabe: Ebene 3");
+    addByField(dlg, QStringLiteral("/"));
+    EXPECT_EQ(column(dlg.lvDirs, 1), QStringList{"Ebene 3"});
+
+    dlg.lSelHelpClick();
+    EXPECT_EQ(boxes.texts.last(),
+              "Wählen Sie hier die Ordner aus, die aufgelistet werden sollen.\n\nDazu wählen Sie einen Ordner aus dem "
+              "Ordnerbaum aus und fügen ihn mit dem Schalter \"Ordner hinzufügen\" in die Liste \"Ausgewählte Ordner\" "
+              "ein. Anschließend wählen Sie den Schalter Weiter.");
 }
