@@ -1,7 +1,8 @@
 #include "ColTempl.h"
 
+#include "DialogParts.h"
+
 #include "foundation/Dialogs.h"
-#include "foundation/ui/TavBevel.h"
 #include "foundation/ui/TavUtilFonts.h"
 #include "foundation/ui/TavUtilImageUi.h"
 
@@ -17,19 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const char *caption)
-{
-    auto *b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QString withoutAccel(QString text)
-{
-    return text.remove(u'&');
-}
 
 bool askYes(const QString &question)
 {
@@ -74,7 +62,7 @@ void TColTemplDlg::buildControls()
     rbSave->setObjectName(QStringLiteral("rbSave"));
     rbSave->setChecked(true);
     body->addWidget(rbSave, 3, 0, 1, 2);
-    btnSave = button(this, "btnSave", "Speichern...");
+    btnSave = NewDialogButton(this, "btnSave", "Speichern...");
     body->addWidget(btnSave, 2, 1, 2, 1, Qt::AlignTop);
 
     lTemplate = new QLabel(QStringLiteral("Vorlage"), this);
@@ -85,9 +73,9 @@ void TColTemplDlg::buildControls()
     lTemplate->setBuddy(lbTemplate);
     body->addWidget(lbTemplate, 5, 0);
     auto *side = new QVBoxLayout;
-    btnRename = button(this, "btnRename", "Umbenennen...");
-    btnDelete = button(this, "btnDelete", "Löschen...");
-    btnAddDefTmpl = button(this, "btnAddDefTmpl", "Standard...");
+    btnRename = NewDialogButton(this, "btnRename", "Umbenennen...");
+    btnDelete = NewDialogButton(this, "btnDelete", "Löschen...");
+    btnAddDefTmpl = NewDialogButton(this, "btnAddDefTmpl", "Standard...");
     side->addWidget(btnRename);
     side->addWidget(btnDelete);
     side->addStretch(1);
@@ -97,26 +85,11 @@ void TColTemplDlg::buildControls()
     body->setColumnStretch(0, 1);
     column->addLayout(body, 1);
 
-    pBottom = new QWidget(this);
-    pBottom->setObjectName(QStringLiteral("pBottom"));
-    auto *bottom = new QVBoxLayout(pBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
-    auto *line = new TTavBevel(pBottom, bsTopLine);
-    line->setFixedHeight(1);
-    bottom->addWidget(line);
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 8, 16, 9);
-    buttons->addStretch(1);
-    btnOK = button(pBottom, "btnOK", "OK");
-    btnCancel = button(pBottom, "btnCancel", "Abbrechen");
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    bottom->addLayout(buttons);
-    column->addWidget(pBottom);
+    const TDialogBottom bottom = AddDialogBottom(this, column, 16, 16);
+    pBottom = bottom.Panel;
+    btnOK = bottom.OK;
+    btnCancel = bottom.Cancel;
 
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(rbSaveAs, &QRadioButton::toggled, this, [this] { rbSaveClick(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnRename, &QPushButton::clicked, this, [this] { btnRenameClick(); });
@@ -197,7 +170,7 @@ void TColTemplDlg::btnSaveClick()
             MessageDlg(QStringLiteral("Bitte wählen Sie unter \"%1\" einen Vorlagennamen, unter dem die aktuelle "
                                       "Spaltenauswahl gespeichert werden soll. Oder speichern Sie die Spalten als "
                                       "neue Vorlage.")
-                           .arg(withoutAccel(lTemplate->text())),
+                           .arg(CaptionText(lTemplate->text())),
                        mtError, mbOKOnly);
             return;
         }
@@ -208,7 +181,7 @@ void TColTemplDlg::btnSaveClick()
     const QString name = eTemplatesSaveAs->text().trimmed();
     if (name.isEmpty()) {
         eTemplatesSaveAs->setFocus();
-        MessageDlg(QStringLiteral("Bitte füllen Sie das Feld \"%1\" aus.").arg(withoutAccel(rbSaveAs->text())),
+        MessageDlg(QStringLiteral("Bitte füllen Sie das Feld \"%1\" aus.").arg(CaptionText(rbSaveAs->text())),
                    mtError, mbOKOnly);
         return;
     }

@@ -1,9 +1,10 @@
 #include "FileMask.h"
 
+#include "DialogParts.h"
+
 #include "foundation/Dialogs.h"
 #include "foundation/TavUtilCompare.h"
 #include "foundation/ui/SizeGrip.h"
-#include "foundation/ui/TavBevel.h"
 #include "foundation/ui/TavUtilFonts.h"
 #include "foundation/ui/TavUtilListView.h"
 #include "foundation/ui/WndStateSaver.h"
@@ -17,24 +18,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const char *caption)
-{
-    auto *b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QString labelText(const QLabel *label)
-{
-    QString text = label->text();
-    return text.remove(u'&');
-}
-
-} // namespace
 
 TFileMaskDlg::TFileMaskDlg(QWidget *Parent, const QString &IniName)
     : QDialog(Parent), FFileExtensions(std::make_unique<TFileExtList>())
@@ -71,11 +54,7 @@ TFileMaskDlg::~TFileMaskDlg()
 
 void TFileMaskDlg::buildControls()
 {
-    // The window colour, as the edits have.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetWindowColour(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -99,10 +78,10 @@ void TFileMaskDlg::buildControls()
 
     auto *side = new QVBoxLayout;
     side->setSpacing(6);
-    btnNew = button(this, "btnNew", "&Neu");
-    btnDelete = button(this, "btnDelete", "&Löschen");
-    btnSave = button(this, "btnSave", "&Speichern");
-    btnDiscard = button(this, "btnDiscard", "&Verwerfen");
+    btnNew = NewDialogButton(this, "btnNew", "&Neu");
+    btnDelete = NewDialogButton(this, "btnDelete", "&Löschen");
+    btnSave = NewDialogButton(this, "btnSave", "&Speichern");
+    btnDiscard = NewDialogButton(this, "btnDiscard", "&Verwerfen");
     for (QPushButton *b : {btnNew, btnDelete, btnSave, btnDiscard})
         side->addWidget(b);
     side->addStretch(1);
@@ -126,29 +105,14 @@ void TFileMaskDlg::buildControls()
           eExtensionsExclude);
     column->addLayout(body, 1);
 
-    pBottom = new QWidget(this);
-    pBottom->setObjectName(QStringLiteral("pBottom"));
-    auto *bottom = new QVBoxLayout(pBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
-    auto *line = new TTavBevel(pBottom, bsTopLine);
-    line->setFixedHeight(1);
-    bottom->addWidget(line);
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 8, 24, 9);
-    btnHelp = button(pBottom, "btnHelp", "Hilfe");
-    btnOK = button(pBottom, "btnOK", "OK");
-    btnCancel = button(pBottom, "btnCancel", "Abbrechen");
-    buttons->addWidget(btnHelp);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    bottom->addLayout(buttons);
-    column->addWidget(pBottom);
+    const TDialogBottom bottom = AddDialogBottom(this, column, 12, 24);
+    pBottom = bottom.Panel;
+    btnOK = bottom.OK;
+    btnCancel = bottom.Cancel;
+    btnHelp = NewDialogButton(pBottom, "btnHelp", "Hilfe");
+    bottom.Buttons->insertWidget(0, btnHelp);
     SizeGrip = new TSizeGrip(this);
 
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnHelp, &QPushButton::clicked, this, [this] {
         if (OnHelp)
             OnHelp();
@@ -217,7 +181,7 @@ bool TFileMaskDlg::requireField(QLineEdit *Edit, const QLabel *Label)
 {
     if (!Edit->text().trimmed().isEmpty())
         return true;
-    MessageDlg(QStringLiteral("Bitte füllen Sie das Feld \"%1\" aus.").arg(labelText(Label)), mtError, mbOKOnly);
+    MessageDlg(QStringLiteral("Bitte füllen Sie das Feld \"%1\" aus.").arg(CaptionText(Label)), mtError, mbOKOnly);
     Edit->setFocus();
     return false;
 }

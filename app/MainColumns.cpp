@@ -4,6 +4,7 @@
 
 #include "ColTempl.h"
 #include "ListViewSorter.h"
+#include "MainPageParts.h"
 
 #include "foundation/Dialogs.h"
 #include "foundation/ui/TavUtilControls.h"
@@ -31,31 +32,39 @@ namespace {
 // The item role holding an item's column kind.
 constexpr int kKindRole = Qt::UserRole + 0x4B44;
 
+// After items came into or went from either list: counts, selections, buttons.
+void fieldListsChanged(TMainDlg &Dlg)
+{
+    Dlg.lvFieldsCountChanged();
+    Dlg.lvFieldsUseInsertDelete();
+    Dlg.lvFieldsSelectItem();
+    Dlg.lvFieldsUseSelectItem();
+}
+
+// The used list holds Kinds in their order, each once.
+void setUsedFields(TMainDlg &Dlg, const std::vector<TFileSelType> &Kinds)
+{
+    TListView *used = Dlg.lvFieldsUse;
+    used->setUpdatesEnabled(false);
+    used->clear();
+    for (TFileSelType kind : Kinds)
+        Dlg.AddFileSelType(used, used, QString(), kind);
+    used->setUpdatesEnabled(true);
+}
+
+// The available list: the kinds matching the search that are not used, sorted.
+void refillAvailableFields(TMainDlg &Dlg)
+{
+    Dlg.AddFields(Dlg.lvFields, Dlg.lvFieldsUse, Dlg.eFieldsSearch->text());
+    Dlg.SortFieldsList();
+}
+
 } // namespace
 
 void TMainDlg::createColumnsPage()
 {
-    auto named = [](auto *w, const char *Name) {
-        w->setObjectName(QLatin1String(Name));
-        return w;
-    };
     auto action = [this](QAction *&Action, const char *Name, const QString &Caption, const QString &Hint = {}) {
-        Action = new QAction(Caption, this);
-        Action->setObjectName(QLatin1String(Name));
-        if (!Hint.isEmpty())
-            Action->setToolTip(Hint);
-        return Action;
-    };
-    auto button = [](QAction *Action, const char *Name, QWidget *Parent = nullptr) {
-        auto *b = new QPushButton(Action->text(), Parent);
-        b->setObjectName(QLatin1String(Name));
-        b->setToolTip(Action->toolTip());
-        QObject::connect(b, &QPushButton::clicked, Action, &QAction::trigger);
-        QObject::connect(Action, &QAction::changed, b, [Action, b] {
-            b->setEnabled(Action->isEnabled());
-            b->setText(Action->text());
-        });
-        return b;
+        return NewPageAction(this, Action, Name, Caption, Hint);
     };
     auto list = [this](TPageListView *&List, const char *Name) {
         List = new TPageListView;
@@ -89,45 +98,45 @@ void TMainDlg::createColumnsPage()
     action(acFieldsUseSearchNext, "acFieldsUseSearchNext", QStringLiteral("Weitersuchen"));
     acFieldsUseSearchNext->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowDown));
 
-    pColsContent = named(new QWidget(tsColumns), "pColsContent");
+    pColsContent = Named(new QWidget(tsColumns), "pColsContent");
     auto *page = new QVBoxLayout(pColsContent);
     auto *lists = new QHBoxLayout;
     lists->setSpacing(8);
     page->addLayout(lists, 1);
 
     // Left: the available kinds, with the middle buttons at its right.
-    pColsLeft = named(new QWidget, "pColsLeft");
+    pColsLeft = Named(new QWidget, "pColsLeft");
     auto *leftRow = new QHBoxLayout(pColsLeft);
     leftRow->setContentsMargins(0, 0, 0, 0);
     auto *left = new QVBoxLayout;
-    auto *lFields = named(new QLabel(QStringLiteral("Verfügbare Spalten")), "lFields");
+    auto *lFields = Named(new QLabel(QStringLiteral("Verfügbare Spalten")), "lFields");
     QFont bold = lFields->font();
     bold.setBold(true);
     lFields->setFont(bold);
     left->addWidget(lFields);
     auto *leftTools = new QHBoxLayout;
-    eFieldsSearch = named(new QLineEdit, "eFieldsSearch");
+    eFieldsSearch = Named(new QLineEdit, "eFieldsSearch");
     eFieldsSearch->setClearButtonEnabled(true);
     eFieldsSearch->setPlaceholderText(QStringLiteral("Suchen"));
     leftTools->addWidget(eFieldsSearch, 1);
-    leftTools->addWidget(button(acFieldsSelAll, "btnFieldsSelAll"));
-    leftTools->addWidget(button(acFieldsSelNone, "btnFieldsSelNone"));
-    leftTools->addWidget(button(acFieldsSelInvert, "btnFieldsSelInvert"));
+    leftTools->addWidget(NewActionButton(acFieldsSelAll, "btnFieldsSelAll"));
+    leftTools->addWidget(NewActionButton(acFieldsSelNone, "btnFieldsSelNone"));
+    leftTools->addWidget(NewActionButton(acFieldsSelInvert, "btnFieldsSelInvert"));
     left->addLayout(leftTools);
     left->addWidget(list(lvFields, "lvFields"), 1);
     leftRow->addLayout(left, 1);
     lists->addWidget(pColsLeft, 1);
 
-    pColsMiddle = named(new QWidget, "pColsMiddle");
+    pColsMiddle = Named(new QWidget, "pColsMiddle");
     auto *middle = new QVBoxLayout(pColsMiddle);
     middle->addStretch(1);
-    middle->addWidget(button(acFieldsAddAll, "btnFieldsAddAll"));
-    middle->addWidget(button(acFieldsAddSel, "btnFieldsAddSel"));
+    middle->addWidget(NewActionButton(acFieldsAddAll, "btnFieldsAddAll"));
+    middle->addWidget(NewActionButton(acFieldsAddSel, "btnFieldsAddSel"));
     middle->addSpacing(12);
-    middle->addWidget(button(acFieldsRemoveSel, "btnFieldsRemoveSel"));
-    middle->addWidget(button(acFieldsRemoveAll, "btnFieldsRemoveAll"));
+    middle->addWidget(NewActionButton(acFieldsRemoveSel, "btnFieldsRemoveSel"));
+    middle->addWidget(NewActionButton(acFieldsRemoveAll, "btnFieldsRemoveAll"));
     middle->addSpacing(12);
-    btnColTemplate = named(new QPushButton(QStringLiteral("Vorlage")), "btnColTemplate");
+    btnColTemplate = Named(new QPushButton(QStringLiteral("Vorlage")), "btnColTemplate");
     middle->addWidget(btnColTemplate);
     middle->addStretch(1);
     // As wide as its buttons in whatever font the window gets.
@@ -137,50 +146,50 @@ void TMainDlg::createColumnsPage()
     // Right: the used kinds in output order.
     auto *right = new QVBoxLayout;
     right->setSpacing(6);
-    lFieldsUse = named(new QLabel(QStringLiteral("Spalten zum Auflisten")), "lFieldsUse");
+    lFieldsUse = Named(new QLabel(QStringLiteral("Spalten zum Auflisten")), "lFieldsUse");
     lFieldsUse->setFont(bold);
     right->addWidget(lFieldsUse);
     auto *rightTools = new QHBoxLayout;
     rightTools->setSpacing(6);
-    eFieldsUseSearch = named(new QLineEdit, "eFieldsUseSearch");
+    eFieldsUseSearch = Named(new QLineEdit, "eFieldsUseSearch");
     eFieldsUseSearch->setPlaceholderText(QStringLiteral("Suchen"));
     eFieldsUseSearch->addAction(acFieldsUseSearchNext, QLineEdit::TrailingPosition);
     acFieldsUseSearchNext->setVisible(false);
     rightTools->addWidget(eFieldsUseSearch, 1);
-    rightTools->addWidget(button(acFieldsUseSelAll, "btnFieldsUseSelAll"));
-    rightTools->addWidget(button(acFieldsUseSelNone, "btnFieldsUseSelNone"));
-    rightTools->addWidget(button(acFieldsUseSelInvert, "btnFieldsUseSelInvert"));
+    rightTools->addWidget(NewActionButton(acFieldsUseSelAll, "btnFieldsUseSelAll"));
+    rightTools->addWidget(NewActionButton(acFieldsUseSelNone, "btnFieldsUseSelNone"));
+    rightTools->addWidget(NewActionButton(acFieldsUseSelInvert, "btnFieldsUseSelInvert"));
     right->addLayout(rightTools);
     right->addWidget(list(lvFieldsUse, "lvFieldsUse"), 1);
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(6);
-    bottom->addWidget(named(new QLabel(QStringLiteral("Ausgewählte Spalte")), "lSelectedField"));
-    btnSetSortField = named(new QPushButton(QStringLiteral("Sortieren nach")), "btnSetSortField");
+    bottom->addWidget(Named(new QLabel(QStringLiteral("Ausgewählte Spalte")), "lSelectedField"));
+    btnSetSortField = Named(new QPushButton(QStringLiteral("Sortieren nach")), "btnSetSortField");
     btnSetSortField->setToolTip(QStringLiteral("Sortiert die Ausgabe nach der ausgewählten Spalte"));
     bottom->addWidget(btnSetSortField);
-    bottom->addWidget(button(acFieldsUp, "btnFieldsUp"));
-    bottom->addWidget(button(acFieldsDown, "btnFieldsDown"));
+    bottom->addWidget(NewActionButton(acFieldsUp, "btnFieldsUp"));
+    bottom->addWidget(NewActionButton(acFieldsDown, "btnFieldsDown"));
     bottom->addStretch(1);
     right->addLayout(bottom);
     lists->addLayout(right, 1);
 
-    popSort = named(new QMenu(this), "popSort");
+    popSort = Named(new QMenu(this), "popSort");
     popSort->addAction(acSortAZ);
     popSort->addAction(acSortZA);
     popSort->addAction(acSortNone);
-    popColTemplate = named(new QMenu(this), "popColTemplate");
+    popColTemplate = Named(new QMenu(this), "popColTemplate");
     Verwalten1 = popColTemplate->addAction(QStringLiteral("Verwalten..."));
     Verwalten1->setObjectName(QStringLiteral("Verwalten1"));
     popColTemplate->addSeparator();
 
     // The hint that covers the lists in the folder layouts.
-    pColsNotUsed = named(new QWidget(tsColumns), "pColsNotUsed");
+    pColsNotUsed = Named(new QWidget(tsColumns), "pColsNotUsed");
     pColsNotUsed->setAutoFillBackground(true);
     QPalette white = pColsNotUsed->palette();
     white.setColor(QPalette::Window, Qt::white);
     pColsNotUsed->setPalette(white);
     auto *hint = new QVBoxLayout(pColsNotUsed);
-    lColsNotUsed = named(new QLabel, "lColsNotUsed");
+    lColsNotUsed = Named(new QLabel, "lColsNotUsed");
     lColsNotUsed->setTextFormat(Qt::RichText);
     lColsNotUsed->setWordWrap(true);
     hint->addStretch(1);
@@ -220,49 +229,26 @@ void TMainDlg::createColumnsPage()
     connect(lvFields->header(), &QHeaderView::sectionClicked, this, [this](int Column) { SortFieldsByColumn(Column); });
 
     lvFieldsUse->OnKeyDown = [this](QKeyEvent *Event) {
-        if (Event->key() == Qt::Key_Delete && Event->modifiers() == Qt::NoModifier) {
-            acFieldsRemoveSelExecute();
-            return true;
-        }
-        if (Event->matches(QKeySequence::SelectAll)) {
-            LV_SelAll(lvFieldsUse);
-            return true;
-        }
-        if (Event->text() == QLatin1String("+")) {
-            acFieldsDownExecute();
-            return true;
-        }
-        if (Event->text() == QLatin1String("-")) {
-            acFieldsUpExecute();
-            return true;
-        }
-        return false;
+        return HandleListKey(Event, {.Delete = [this] { acFieldsRemoveSelExecute(); },
+                                     .SelectAll = [this] { LV_SelAll(lvFieldsUse); },
+                                     .Down = [this] { acFieldsDownExecute(); },
+                                     .Up = [this] { acFieldsUpExecute(); }});
     };
     lvFields->OnKeyDown = [this](QKeyEvent *Event) {
-        if (Event->key() == Qt::Key_Delete && Event->modifiers() == Qt::NoModifier) {
-            acFieldsAddSelExecute();
-            return true;
-        }
-        if (Event->matches(QKeySequence::SelectAll)) {
-            LV_SelAll(lvFields);
-            return true;
-        }
-        return false;
+        return HandleListKey(Event, {.Delete = [this] { acFieldsAddSelExecute(); },
+                                     .SelectAll = [this] { LV_SelAll(lvFields); }});
     };
     lvFieldsUse->OnDragOver = [this](QDropEvent *Event) {
         return Event->source() == lvFieldsUse || Event->source() == lvFields;
     };
     lvFieldsUse->OnDrop = [this](QDropEvent *Event) {
+        // Only the two lists' items get here (OnDragOver).
         const QPoint at = Event->position().toPoint();
-        if (Event->source() == lvFieldsUse) {
+        if (Event->source() == lvFieldsUse)
             LV_MoveSelectedItems(lvFieldsUse, at.x(), at.y());
-            lvFieldsUseInsertDelete();
-        } else if (Event->source() == lvFields) {
+        else
             LV_MoveSelectedItems(lvFields, lvFieldsUse, at.x(), at.y());
-            lvFieldsUseInsertDelete();
-            lvFieldsCountChanged();
-        }
-        EnableFieldsUseUpDown();
+        fieldListsChanged(*this);
     };
     lvFields->OnDragOver = [this](QDropEvent *Event) { return Event->source() == lvFieldsUse; };
     lvFields->OnDrop = [this](QDropEvent *Event) {
@@ -359,21 +345,14 @@ void TMainDlg::acFieldsAddAllExecute()
 {
     lvFields->clear();
     AddFields(lvFieldsUse, nullptr, eFieldsSearch->text());
-    lvFieldsCountChanged();
-    lvFieldsUseInsertDelete();
-    lvFieldsSelectItem();
-    lvFieldsUseSelectItem();
+    fieldListsChanged(*this);
 }
 
 void TMainDlg::acFieldsRemoveAllExecute()
 {
     lvFieldsUse->clear();
-    AddFields(lvFields, nullptr, eFieldsSearch->text());
-    SortFieldsList();
-    lvFieldsCountChanged();
-    lvFieldsUseInsertDelete();
-    lvFieldsSelectItem();
-    lvFieldsUseSelectItem();
+    refillAvailableFields(*this);
+    fieldListsChanged(*this);
 }
 
 void TMainDlg::acFieldsAddSelExecute()
@@ -381,10 +360,7 @@ void TMainDlg::acFieldsAddSelExecute()
     if (LV_FirstSelected(lvFields) < 0)
         return;
     LV_MoveSelectedItems(lvFields, lvFieldsUse, -1);
-    lvFieldsCountChanged();
-    lvFieldsUseInsertDelete();
-    lvFieldsSelectItem();
-    lvFieldsUseSelectItem();
+    fieldListsChanged(*this);
 }
 
 void TMainDlg::acFieldsRemoveSelExecute()
@@ -393,10 +369,7 @@ void TMainDlg::acFieldsRemoveSelExecute()
         return;
     LV_MoveSelectedItems(lvFieldsUse, lvFields, -1);
     SortFieldsList();
-    lvFieldsCountChanged();
-    lvFieldsUseInsertDelete();
-    lvFieldsSelectItem();
-    lvFieldsUseSelectItem();
+    fieldListsChanged(*this);
 }
 
 void TMainDlg::acFieldsUpExecute()
@@ -485,8 +458,7 @@ void TMainDlg::DisplaySortField()
 
 void TMainDlg::eFieldsSearchChange()
 {
-    AddFields(lvFields, lvFieldsUse, eFieldsSearch->text());
-    SortFieldsList();
+    refillAvailableFields(*this);
     lvFieldsCountChanged();
     lvFieldsSelectItem();
 }
@@ -544,18 +516,13 @@ void TMainDlg::menColTemplClick(int Index)
 {
     if (Index < 0 || Index >= ColTemplates.Count())
         return;
-    acFieldsRemoveAllExecute();
-    const TColTemplate *t = ColTemplates[Index];
-    lvFieldsUse->setUpdatesEnabled(false);
-    for (const TFileSel *col : t->Cols())
-        AddFileSelType(lvFieldsUse, lvFieldsUse, QString(), col->Value);
-    lvFieldsUse->setUpdatesEnabled(true);
-    AddFields(lvFields, lvFieldsUse, eFieldsSearch->text());
-    SortFieldsList();
-    lvFieldsCountChanged();
-    lvFieldsUseInsertDelete();
-    lvFieldsSelectItem();
-    lvFieldsUseSelectItem();
+    std::vector<TFileSelType> kinds;
+    for (const TFileSel *col : ColTemplates[Index]->Cols())
+        kinds.push_back(col->Value);
+    // In place of all used kinds; none stays offered in both lists.
+    setUsedFields(*this, kinds);
+    refillAvailableFields(*this);
+    fieldListsChanged(*this);
     ColTemplates.LastSelected = Index;
 }
 
@@ -599,9 +566,5 @@ void TMainDlg::ColumnsStateToControls(const TListingPageState &State)
 {
     SortField = State.SortField;
     SortDirectionAsc = State.SortAsc;
-    lvFieldsUse->setUpdatesEnabled(false);
-    lvFieldsUse->clear();
-    for (TFileSelType kind : State.Fields)
-        AddFileSelType(lvFieldsUse, lvFieldsUse, QString(), kind);
-    lvFieldsUse->setUpdatesEnabled(true);
+    setUsedFields(*this, State.Fields);
 }

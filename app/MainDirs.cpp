@@ -2,6 +2,7 @@
 // the list of folders to print with each folder's depth and exclude mark.
 #include "Main.h"
 
+#include "MainPageParts.h"
 #include "SubDirsDef.h"
 #include "SubDirsU.h"
 #include "foundation/Dialogs.h"
@@ -47,36 +48,36 @@ void TPageListView::keyPressEvent(QKeyEvent *Event)
     TListView::keyPressEvent(Event);
 }
 
+namespace {
+
+// Takes the drag as a copy when the list accepts it: the source (a file
+// manager, the folder tree, the other list) keeps its items.
+bool acceptAsCopy(const std::function<bool(QDropEvent *)> &Accepts, QDropEvent *Event)
+{
+    if (!Accepts || !Accepts(Event)) {
+        Event->ignore();
+        return false;
+    }
+    Event->setDropAction(Qt::CopyAction);
+    Event->accept();
+    return true;
+}
+
+} // namespace
+
 void TPageListView::dragEnterEvent(QDragEnterEvent *Event)
 {
-    if (OnDragOver && OnDragOver(Event)) {
-        // Always a copy: the source (a file manager, the folder tree) keeps its items.
-        Event->setDropAction(Qt::CopyAction);
-        Event->accept();
-    } else {
-        Event->ignore();
-    }
+    acceptAsCopy(OnDragOver, Event);
 }
 
 void TPageListView::dragMoveEvent(QDragMoveEvent *Event)
 {
-    if (OnDragOver && OnDragOver(Event)) {
-        Event->setDropAction(Qt::CopyAction);
-        Event->accept();
-    } else {
-        Event->ignore();
-    }
+    acceptAsCopy(OnDragOver, Event);
 }
 
 void TPageListView::dropEvent(QDropEvent *Event)
 {
-    if (!OnDragOver || !OnDragOver(Event)) {
-        Event->ignore();
-        return;
-    }
-    Event->setDropAction(Qt::CopyAction);
-    Event->accept();
-    if (OnDrop)
+    if (acceptAsCopy(OnDragOver, Event) && OnDrop)
         OnDrop(Event);
 }
 
@@ -129,21 +130,8 @@ QString normalisedDir(const QString &Dir)
 
 void TMainDlg::createDirsPage()
 {
-    auto named = [](auto *w, const char *Name) {
-        w->setObjectName(QLatin1String(Name));
-        return w;
-    };
     auto action = [this](QAction *&Action, const char *Name, const QString &Caption) {
-        Action = new QAction(Caption, this);
-        Action->setObjectName(QLatin1String(Name));
-        return Action;
-    };
-    auto button = [](QAction *Action, const char *Name) {
-        auto *b = new QPushButton(Action->text());
-        b->setObjectName(QLatin1String(Name));
-        QObject::connect(b, &QPushButton::clicked, Action, &QAction::trigger);
-        QObject::connect(Action, &QAction::changed, b, [Action, b] { b->setEnabled(Action->isEnabled()); });
-        return b;
+        return NewPageAction(this, Action, Name, Caption);
     };
     action(acAddDir, "acAddDir", QStringLiteral("Ordner hinzufügen"));
     action(acDirListDelSel, "acDirListDelSel", QStringLiteral("Auswahl entfernen"));
@@ -156,35 +144,35 @@ void TMainDlg::createDirsPage()
 
     auto *outer = new QVBoxLayout(tsDirs);
     outer->setContentsMargins(0, 0, 0, 0);
-    splTree = named(new TGripSplitter(Qt::Horizontal, tsDirs), "splTree");
+    splTree = Named(new TGripSplitter(Qt::Horizontal, tsDirs), "splTree");
     splTree->setHandleWidth(8);
     splTree->setChildrenCollapsible(false);
     outer->addWidget(splTree);
 
     // Sources
-    gbDirSel = named(new QGroupBox, "gbDirSel");
+    gbDirSel = Named(new QGroupBox, "gbDirSel");
     gbDirSel->setFlat(true);
     auto *left = new QVBoxLayout(gbDirSel);
-    lDirSelTitle = named(new QLabel(QStringLiteral("Verfügbare Ordner")), "lDirSelTitle");
+    lDirSelTitle = Named(new QLabel(QStringLiteral("Verfügbare Ordner")), "lDirSelTitle");
     QFont bold = lDirSelTitle->font();
     bold.setBold(true);
     lDirSelTitle->setFont(bold);
     left->addWidget(lDirSelTitle);
-    rbAddDirFromClipboard = named(new QRadioButton(QStringLiteral("Aus Zwischenablage")), "rbAddDirFromClipboard");
-    lSelHelp = named(new TTavLabel(QStringLiteral("Wie auswählen?")), "lSelHelp");
+    rbAddDirFromClipboard = Named(new QRadioButton(QStringLiteral("Aus Zwischenablage")), "rbAddDirFromClipboard");
+    lSelHelp = Named(new TTavLabel(QStringLiteral("Wie auswählen?")), "lSelHelp");
     auto *clipRow = new QHBoxLayout;
     clipRow->addWidget(rbAddDirFromClipboard);
     clipRow->addStretch(1);
     clipRow->addWidget(lSelHelp);
     left->addLayout(clipRow);
-    rbAddDirFormTree = named(new QRadioButton(QStringLiteral("Aus Ordnerbaum")), "rbAddDirFormTree");
+    rbAddDirFormTree = Named(new QRadioButton(QStringLiteral("Aus Ordnerbaum")), "rbAddDirFormTree");
     left->addWidget(rbAddDirFormTree);
     jsTreeModel = new QFileSystemModel(this);
     jsTreeModel->setObjectName(QStringLiteral("jsTreeModel"));
     // Folders only; hidden (dot) folders stay out as in a file manager.
     jsTreeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     jsTreeModel->setReadOnly(true);
-    jsTree = named(new QTreeView, "jsTree");
+    jsTree = Named(new QTreeView, "jsTree");
     jsTree->setModel(jsTreeModel);
     for (int c = 1; c < jsTreeModel->columnCount(); ++c)
         jsTree->hideColumn(c);
@@ -213,10 +201,10 @@ void TMainDlg::createDirsPage()
         }
     }
     left->addWidget(jsTree, 1);
-    rbAddDirFormField = named(new QRadioButton(QStringLiteral("Aus Textfeld")), "rbAddDirFormField");
+    rbAddDirFormField = Named(new QRadioButton(QStringLiteral("Aus Textfeld")), "rbAddDirFormField");
     left->addSpacing(8);
     left->addWidget(rbAddDirFormField);
-    eManualDir = named(new QLineEdit, "eManualDir");
+    eManualDir = Named(new QLineEdit, "eManualDir");
     eManualDir->setClearButtonEnabled(true);
     eManualDir->installEventFilter(this);
     left->addWidget(eManualDir);
@@ -227,15 +215,15 @@ void TMainDlg::createDirsPage()
     right->setObjectName(QStringLiteral("pDirsRight"));
     auto *r = new QVBoxLayout(right);
     auto *top = new QHBoxLayout;
-    lSelTitle = named(new QLabel(QStringLiteral("Ausgewählte Ordner")), "lSelTitle");
+    lSelTitle = Named(new QLabel(QStringLiteral("Ausgewählte Ordner")), "lSelTitle");
     lSelTitle->setFont(bold);
     top->addWidget(lSelTitle);
     top->addStretch(1);
-    top->addWidget(button(acAddDir, "btnAddDir"));
-    top->addWidget(button(acDirListDelSel, "btnDirListDelSel"));
-    top->addWidget(button(acDirListClear, "btnDirListClear"));
+    top->addWidget(NewActionButton(acAddDir, "btnAddDir"));
+    top->addWidget(NewActionButton(acDirListDelSel, "btnDirListDelSel"));
+    top->addWidget(NewActionButton(acDirListClear, "btnDirListClear"));
     r->addLayout(top);
-    lvDirs = named(new TPageListView, "lvDirs");
+    lvDirs = Named(new TPageListView, "lvDirs");
     lvDirs->setHeaderLabels({QStringLiteral("Ordner"), QStringLiteral("Unterordner")});
     lvDirs->header()->resizeSection(1, 200);
     lvDirs->setAcceptDrops(true);
@@ -253,24 +241,24 @@ void TMainDlg::createDirsPage()
     };
     auto *gbSel = group(QStringLiteral("Auswahl"), "gbDirSelection");
     auto *gs = new QVBoxLayout(gbSel);
-    gs->addWidget(button(acDirSelAll, "btnDirSelAll"));
-    gs->addWidget(button(acDirSelNone, "btnDirSelNone"));
-    gs->addWidget(button(acDirSelInvert, "btnDirSelInvert"));
+    gs->addWidget(NewActionButton(acDirSelAll, "btnDirSelAll"));
+    gs->addWidget(NewActionButton(acDirSelNone, "btnDirSelNone"));
+    gs->addWidget(NewActionButton(acDirSelInvert, "btnDirSelInvert"));
     gs->addStretch(1);
     auto *gbPos = group(QStringLiteral("Position"), "gbDirPosition");
     auto *gp = new QVBoxLayout(gbPos);
-    gp->addWidget(button(acDirListItemUp, "btnDirListItemUp"));
-    gp->addWidget(button(acDirListItemDown, "btnDirListItemDown"));
+    gp->addWidget(NewActionButton(acDirListItemUp, "btnDirListItemUp"));
+    gp->addWidget(NewActionButton(acDirListItemDown, "btnDirListItemDown"));
     gp->addStretch(1);
     auto *gbSub = group(QStringLiteral("Unterordner auflisten"), "gbDirSubDirs");
     auto *gd = new QVBoxLayout(gbSub);
-    FrmSubDirs = named(new TFrmSubDirs(gbSub), "FrmSubDirs");
+    FrmSubDirs = Named(new TFrmSubDirs(gbSub), "FrmSubDirs");
     gd->addWidget(FrmSubDirs);
-    cbIgnoreFolder = named(new QCheckBox(QStringLiteral("Ordner ausschließen")), "cbIgnoreFolder");
+    cbIgnoreFolder = Named(new QCheckBox(QStringLiteral("Ordner ausschließen")), "cbIgnoreFolder");
     gd->addWidget(cbIgnoreFolder);
     auto *def = new QHBoxLayout;
-    lTreeSubDirsNew = named(new QLabel(QStringLiteral("Vorgabe: Ebene 99")), "lTreeSubDirsNew");
-    Button4 = named(new QPushButton(QStringLiteral("Vorgabe ändern")), "Button4");
+    lTreeSubDirsNew = Named(new QLabel(QStringLiteral("Vorgabe: Ebene 99")), "lTreeSubDirsNew");
+    Button4 = Named(new QPushButton(QStringLiteral("Vorgabe ändern")), "Button4");
     def->addWidget(lTreeSubDirsNew);
     def->addStretch(1);
     def->addWidget(Button4);
@@ -305,23 +293,10 @@ void TMainDlg::createDirsPage()
     lvDirs->OnResize = [this] { LV_MaximizeColumn(lvDirs, 0); };
 
     lvDirs->OnKeyDown = [this](QKeyEvent *Event) {
-        if (Event->key() == Qt::Key_Delete && Event->modifiers() == Qt::NoModifier) {
-            acDirListDelSel->trigger();
-            return true;
-        }
-        if (Event->matches(QKeySequence::SelectAll)) {
-            acDirSelAll->trigger();
-            return true;
-        }
-        if (Event->text() == QLatin1String("+")) {
-            acDirListItemDownExecute();
-            return true;
-        }
-        if (Event->text() == QLatin1String("-")) {
-            acDirListItemUpExecute();
-            return true;
-        }
-        return false;
+        return HandleListKey(Event, {.Delete = [this] { acDirListDelSel->trigger(); },
+                                     .SelectAll = [this] { acDirSelAll->trigger(); },
+                                     .Down = [this] { acDirListItemDownExecute(); },
+                                     .Up = [this] { acDirListItemUpExecute(); }});
     };
     lvDirs->OnDragOver = [this](QDropEvent *Event) {
         if (Event->source() == jsTree)

@@ -3,6 +3,7 @@
 #include "Main.h"
 
 #include "FileMask.h"
+#include "MainPageParts.h"
 
 #include "listing/FindFile.h"
 #include "foundation/Dialogs.h"
@@ -76,32 +77,28 @@ QString sizeLabel(const QLineEdit *Edit)
 
 void TMainDlg::createFilesPage()
 {
-    auto named = [](auto *w, const char *Name) {
-        w->setObjectName(QLatin1String(Name));
-        return w;
-    };
     auto *outer = new QVBoxLayout(tsFiles);
     outer->setContentsMargins(0, 0, 0, 0);
-    sbFileOptions = named(new QScrollArea(tsFiles), "sbFileOptions");
+    sbFileOptions = Named(new QScrollArea(tsFiles), "sbFileOptions");
     sbFileOptions->setFrameShape(QFrame::NoFrame);
     sbFileOptions->setWidgetResizable(false);
     outer->addWidget(sbFileOptions);
     auto *area = new QWidget;
     area->setObjectName(QStringLiteral("sbFileOptionsArea"));
     sbFileOptions->setWidget(area);
-    pFileOptions = named(new QWidget(area), "pFileOptions");
+    pFileOptions = Named(new QWidget(area), "pFileOptions");
     auto *v = new QVBoxLayout(pFileOptions);
 
     // File names
-    auto *gbMask = named(new QGroupBox(QStringLiteral("Dateinamen"), pFileOptions), "gbFileMask");
+    auto *gbMask = Named(new QGroupBox(QStringLiteral("Dateinamen"), pFileOptions), "gbFileMask");
     auto *gm = new QGridLayout(gbMask);
-    eMask = named(new QLineEdit, "eMask");
-    cbMask = named(new QComboBox, "cbMask");
+    eMask = Named(new QLineEdit, "eMask");
+    cbMask = Named(new QComboBox, "cbMask");
     cbMask->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    eMaskExclude = named(new QLineEdit, "eMaskExclude");
+    eMaskExclude = Named(new QLineEdit, "eMaskExclude");
     eMask->setMinimumWidth(320);
-    auto *btnEditFileMask = named(new QPushButton, "btnEditFileMask");
-    lFileMaskHelp = named(new TTavLabel(QStringLiteral("Was sind Dateimasken?")), "lFileMaskHelp");
+    auto *btnEditFileMask = Named(new QPushButton, "btnEditFileMask");
+    lFileMaskHelp = Named(new TTavLabel(QStringLiteral("Was sind Dateimasken?")), "lFileMaskHelp");
     auto label = [](const QString &Text, QWidget *Buddy, const char *Name) {
         auto *l = new QLabel(Text);
         l->setObjectName(QLatin1String(Name));
@@ -119,9 +116,9 @@ void TMainDlg::createFilesPage()
     v->addWidget(gbMask);
 
     // Date
-    gbFileDate = named(new QGroupBox(QStringLiteral("Datum"), pFileOptions), "gbFileDate");
+    gbFileDate = Named(new QGroupBox(QStringLiteral("Datum"), pFileOptions), "gbFileDate");
     auto *gd = new QGridLayout(gbFileDate);
-    cbDateType = named(new QComboBox, "cbDateType");
+    cbDateType = Named(new QComboBox, "cbDateType");
     const struct { const char *caption; TFileDateType type; } dateTypes[] = {
         {"Datum nicht beachten", ftUnknown},
         {"Erstellungsdatum", ftCreated},
@@ -130,22 +127,22 @@ void TMainDlg::createFilesPage()
     };
     for (const auto &t : dateTypes)
         cbDateType->addItem(QString::fromUtf8(t.caption), int(t.type));
-    rbFileDatePeriod = named(new QRadioButton(QStringLiteral("Innerhalb der letzten")), "rbFileDatePeriod");
-    rbFileDateBetween = named(new QRadioButton(QStringLiteral("Zeitraum")), "rbFileDateBetween");
+    rbFileDatePeriod = Named(new QRadioButton(QStringLiteral("Innerhalb der letzten")), "rbFileDatePeriod");
+    rbFileDateBetween = Named(new QRadioButton(QStringLiteral("Zeitraum")), "rbFileDateBetween");
     rbFileDatePeriod->setChecked(true);
-    udFileDatePeriodValue = named(new QSpinBox, "udFileDatePeriodValue");
+    udFileDatePeriodValue = Named(new QSpinBox, "udFileDatePeriodValue");
     udFileDatePeriodValue->setRange(0, 9999);
     udFileDatePeriodValue->setValue(0);
     udFileDatePeriodValue->findChild<QLineEdit *>()->setObjectName(QStringLiteral("eFileDatePeriodValue"));
-    cbFileDatePeriodType = named(new QComboBox, "cbFileDatePeriodType");
+    cbFileDatePeriodType = Named(new QComboBox, "cbFileDatePeriodType");
     cbFileDatePeriodType->addItems({QStringLiteral("Minuten"), QStringLiteral("Stunden"), QStringLiteral("Tage"),
                                     QStringLiteral("Wochen"), QStringLiteral("Monate"), QStringLiteral("Jahre")});
-    cbFileDateMinUse = named(new QCheckBox(QStringLiteral("Größer als")), "cbFileDateMinUse");
-    cbFileDateMaxUse = named(new QCheckBox(QStringLiteral("Kleiner als")), "cbFileDateMaxUse");
-    dtpFileDateMin = named(new QDateEdit, "dtpFileDateMin");
-    dtpFileDateMax = named(new QDateEdit, "dtpFileDateMax");
-    dtpFileTimeMin = named(new QTimeEdit, "dtpFileTimeMin");
-    dtpFileTimeMax = named(new QTimeEdit, "dtpFileTimeMax");
+    cbFileDateMinUse = Named(new QCheckBox(QStringLiteral("Größer als")), "cbFileDateMinUse");
+    cbFileDateMaxUse = Named(new QCheckBox(QStringLiteral("Kleiner als")), "cbFileDateMaxUse");
+    dtpFileDateMin = Named(new QDateEdit, "dtpFileDateMin");
+    dtpFileDateMax = Named(new QDateEdit, "dtpFileDateMax");
+    dtpFileTimeMin = Named(new QTimeEdit, "dtpFileTimeMin");
+    dtpFileTimeMax = Named(new QTimeEdit, "dtpFileTimeMax");
     for (QDateEdit *d : {dtpFileDateMin, dtpFileDateMax}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -173,14 +170,14 @@ void TMainDlg::createFilesPage()
     cbFileDateMaxUse->setStyleSheet(QStringLiteral("margin-left: 20px"));
 
     // Size
-    gbFileSize = named(new QGroupBox(QStringLiteral("Größe"), pFileOptions), "gbFileSize");
+    gbFileSize = Named(new QGroupBox(QStringLiteral("Größe"), pFileOptions), "gbFileSize");
     auto *gs = new QGridLayout(gbFileSize);
-    cbFileSizeMin = named(new QCheckBox(QStringLiteral("Größer als")), "cbFileSizeMin");
-    cbFileSizeMax = named(new QCheckBox(QStringLiteral("Kleiner als")), "cbFileSizeMax");
-    eFileSizeMinValue = named(new QLineEdit, "eFileSizeMinValue");
-    eFileSizeMaxValue = named(new QLineEdit, "eFileSizeMaxValue");
-    lFileSizeMinValue = named(new QLabel(QStringLiteral("Bytes (= 0 )")), "lFileSizeMinValue");
-    lFileSizeMaxValue = named(new QLabel(QStringLiteral("Bytes (= 0 )")), "lFileSizeMaxValue");
+    cbFileSizeMin = Named(new QCheckBox(QStringLiteral("Größer als")), "cbFileSizeMin");
+    cbFileSizeMax = Named(new QCheckBox(QStringLiteral("Kleiner als")), "cbFileSizeMax");
+    eFileSizeMinValue = Named(new QLineEdit, "eFileSizeMinValue");
+    eFileSizeMaxValue = Named(new QLineEdit, "eFileSizeMaxValue");
+    lFileSizeMinValue = Named(new QLabel(QStringLiteral("Bytes (= 0 )")), "lFileSizeMinValue");
+    lFileSizeMaxValue = Named(new QLabel(QStringLiteral("Bytes (= 0 )")), "lFileSizeMaxValue");
     gs->addWidget(cbFileSizeMin, 0, 0);
     gs->addWidget(eFileSizeMinValue, 0, 1);
     gs->addWidget(lFileSizeMinValue, 0, 2);
@@ -195,7 +192,7 @@ void TMainDlg::createFilesPage()
     dateSize->addStretch(1);
 
     // Attributes
-    gbAttrib = named(new QGroupBox(QStringLiteral("Attribute"), pFileOptions), "gbAttrib");
+    gbAttrib = Named(new QGroupBox(QStringLiteral("Attribute"), pFileOptions), "gbAttrib");
     auto *ga = new QVBoxLayout(gbAttrib);
     auto *heads = new QWidget(gbAttrib);
     heads->setObjectName(QStringLiteral("pAttribHeads"));
@@ -215,7 +212,7 @@ void TMainDlg::createFilesPage()
     ga->addWidget(heads);
     int btnLeft = 120;
     for (const auto &a : attribs) {
-        a.control = named(new TTripleRadioButton(gbAttrib), a.name);
+        a.control = Named(new TTripleRadioButton(gbAttrib), a.name);
         a.control->SetCaption(QString::fromUtf8(a.caption));
         a.control->SetBtnLeft(btnLeft);
         a.control->SetBtnSpace(60);
@@ -232,18 +229,18 @@ void TMainDlg::createFilesPage()
         h->move(ga->contentsMargins().left() + btnLeft + i * 60 + 8 - h->width() / 2, 0);
     }
     auto *attribButtons = new QHBoxLayout;
-    auto *btnAttribSelAll = named(new QPushButton, "btnAttribSelAll");
-    auto *btnAttribSelNone = named(new QPushButton, "btnAttribSelNone");
-    auto *btnAttribSelGray = named(new QPushButton, "btnAttribSelGray");
+    auto *btnAttribSelAll = Named(new QPushButton, "btnAttribSelAll");
+    auto *btnAttribSelNone = Named(new QPushButton, "btnAttribSelNone");
+    auto *btnAttribSelGray = Named(new QPushButton, "btnAttribSelGray");
     attribButtons->addWidget(btnAttribSelAll);
     attribButtons->addWidget(btnAttribSelNone);
     attribButtons->addWidget(btnAttribSelGray);
     attribButtons->addStretch(1);
     ga->addLayout(attribButtons);
     auto *warn = new QHBoxLayout;
-    iAllFilesWarn = named(new QLabel, "iAllFilesWarn");
+    iAllFilesWarn = Named(new QLabel, "iAllFilesWarn");
     iAllFilesWarn->setPixmap(GetSysIcon(mtWarning, false));
-    lAllFilesWarn = named(
+    lAllFilesWarn = Named(
         new QLabel(QStringLiteral("Um alle Dateien anzuzeigen, setzen Sie alle Attribute auf \"Ignorieren\".")),
         "lAllFilesWarn");
     lAllFilesWarn->setWordWrap(true);
@@ -256,7 +253,7 @@ void TMainDlg::createFilesPage()
     columns->addLayout(dateSize, 1);
     columns->addWidget(gbAttrib, 0);
     v->addLayout(columns);
-    Button1 = named(new QPushButton(QStringLiteral("Alle Dateien anzeigen...")), "Button1");
+    Button1 = Named(new QPushButton(QStringLiteral("Alle Dateien anzeigen...")), "Button1");
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(Button1);
@@ -264,12 +261,7 @@ void TMainDlg::createFilesPage()
 
     // Actions
     auto action = [this](QAction *&Action, const char *Name, const QString &Caption, QPushButton *Button) {
-        Action = new QAction(Caption, this);
-        Action->setObjectName(QLatin1String(Name));
-        Button->setText(Caption);
-        connect(Button, &QPushButton::clicked, Action, &QAction::trigger);
-        connect(Action, &QAction::changed, Button, [Action, Button] { Button->setEnabled(Action->isEnabled()); });
-        return Action;
+        BindActionButton(NewPageAction(this, Action, Name, Caption), Button);
     };
     action(acEditFileMask, "acEditFileMask", QStringLiteral("Bearbeiten..."), btnEditFileMask);
     action(acAttribSelAll, "acAttribSelAll", QStringLiteral("Alle Ja"), btnAttribSelAll);
