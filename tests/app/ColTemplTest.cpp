@@ -1,5 +1,6 @@
 #include "app/ColTempl.h"
 
+#include "common/DialogAnswers.h"
 #include "foundation/Dialogs.h"
 
 #include <QLineEdit>
@@ -46,15 +47,6 @@ QList<TFileSelType> kinds(const TFileSelTypeList &cols)
     return l;
 }
 
-struct Boxes {
-    QStringList texts;
-    int answer = mrYes;
-    TMessageDlgHandlerScope scope{[this](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
-        texts << Msg;
-        return answer;
-    }};
-};
-
 struct Dialog {
     TColTemplates original;
     TFileSelTypeList used;
@@ -90,7 +82,7 @@ TEST(ColTempl, ShowsTheTemplatesWithTheLastChosenSelected)
 
 TEST(ColTempl, SavingIntoAnExistingTemplate)
 {
-    Boxes boxes;
+    TBoxAnswers boxes;
     Dialog d;
     d.dlg.lbTemplate->clearSelection();
     d.dlg.btnSave->click();
@@ -112,7 +104,7 @@ TEST(ColTempl, SavingIntoAnExistingTemplate)
 
 TEST(ColTempl, SavingAsANewTemplateNeedsAName)
 {
-    Boxes boxes;
+    TBoxAnswers boxes;
     Dialog d;
     d.dlg.activateWindow();
     d.dlg.rbSaveAs->click();
@@ -139,18 +131,11 @@ TEST(ColTempl, RenameThroughTheInputBox)
         const char *name;
     } cases[] = {{false, "Egal", "Größen"}, {true, "", "Größen"}, {true, "Mit Größe", "Mit Größe"}};
     for (const Case &c : cases) {
-        QString caption, prompt, shown;
-        TInputQueryHandlerScope answer([&](const QString &Caption, const QString &Prompt, QString &Value) {
-            caption = Caption;
-            prompt = Prompt;
-            shown = Value;
-            Value = QString::fromUtf8(c.typed);
-            return c.ok;
-        });
+        TInputAnswer answer{c.ok, QString::fromUtf8(c.typed)};
         d.dlg.lbTemplate->setCurrentRow(1);
         d.dlg.btnRename->click();
-        EXPECT_EQ(caption, QStringLiteral("Vorlage umbenennen"));
-        EXPECT_EQ(prompt, QStringLiteral("Neuer Name"));
+        EXPECT_EQ(answer.caption, QStringLiteral("Vorlage umbenennen"));
+        EXPECT_EQ(answer.prompt, QStringLiteral("Neuer Name"));
         EXPECT_EQ(d.dlg.ColTemplates().Items(1)->Name, QString::fromUtf8(c.name));
         EXPECT_EQ(d.dlg.lbTemplate->item(1)->text(), QString::fromUtf8(c.name));
     }
@@ -158,7 +143,7 @@ TEST(ColTempl, RenameThroughTheInputBox)
 
 TEST(ColTempl, DeletingKeepsThePositionAndTheLastChosenMark)
 {
-    Boxes boxes;
+    TBoxAnswers boxes;
     Dialog d;
     // Nothing selected: the Delete key does nothing.
     d.dlg.lbTemplate->clearSelection();
@@ -186,7 +171,7 @@ TEST(ColTempl, DeletingKeepsThePositionAndTheLastChosenMark)
 
 TEST(ColTempl, StandardAddsTheMissingBuiltInTemplates)
 {
-    Boxes boxes;
+    TBoxAnswers boxes;
     Dialog d;
     boxes.answer = mrNo;
     d.dlg.btnAddDefTmpl->click();

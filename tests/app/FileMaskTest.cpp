@@ -1,5 +1,6 @@
 #include "app/FileMask.h"
 
+#include "common/DialogAnswers.h"
 #include "foundation/Dialogs.h"
 #include "foundation/TavIni.h"
 #include "foundation/ui/TavUtilControls.h"
@@ -37,16 +38,6 @@ QStringList rows(const TListView *lv)
         l << lv->Items(i)->text(0) + u'|' + lv->Items(i)->text(1) + u'|' + lv->Items(i)->text(2);
     return l;
 }
-
-// Answers every box with Answer and keeps the texts.
-struct Boxes {
-    QStringList texts;
-    int answer = mrYes;
-    TMessageDlgHandlerScope scope{[this](const QString &Msg, TMsgDlgType, TMsgDlgButtons) {
-        texts << Msg;
-        return answer;
-    }};
-};
 
 struct Dialog {
     TFileExtList original;
@@ -99,7 +90,7 @@ TEST(FileMask, ListsTheUserGroupsSorted)
 TEST(FileMask, ANewGroupNeedsDescriptionAndIncludeMask)
 {
     TTempHome home;
-    Boxes boxes;
+    TBoxAnswers boxes;
     Dialog d;
     struct Case {
         const char *caption;
@@ -132,7 +123,7 @@ TEST(FileMask, ANewGroupNeedsDescriptionAndIncludeMask)
 TEST(FileMask, OkReturnsTheEditedGroupsWithTheSystemGroupsUnchanged)
 {
     TTempHome home;
-    Boxes boxes;
+    TBoxAnswers boxes;
     Dialog d;
     const QStringList before = describe(d.original);
     d.select(1);  // Texte
@@ -159,7 +150,7 @@ TEST(FileMask, OkReturnsTheEditedGroupsWithTheSystemGroupsUnchanged)
 TEST(FileMask, OkStaysWhenTheSaveIsRefused)
 {
     TTempHome home;
-    Boxes boxes;
+    TBoxAnswers boxes;
     Dialog d;
     d.dlg.eCaption->setText(QStringLiteral("Ohne Maske"));
     d.dlg.btnOK->click();
@@ -175,7 +166,7 @@ TEST(FileMask, OkStaysWhenTheSaveIsRefused)
 TEST(FileMask, AbbrechenAfterChangesAsks)
 {
     TTempHome home;
-    Boxes boxes;
+    TBoxAnswers boxes;
     Dialog d;
     d.dlg.btnCancel->click();  // nothing changed: no question
     EXPECT_TRUE(boxes.texts.isEmpty());
@@ -197,7 +188,7 @@ TEST(FileMask, AbbrechenAfterChangesAsks)
 TEST(FileMask, DeleteRemovesTheGroup)
 {
     TTempHome home;
-    Boxes boxes;
+    TBoxAnswers boxes;
     Dialog d;
     d.select(1);
     boxes.answer = mrNo;

@@ -1,3 +1,4 @@
+#include "common/DialogAnswers.h"
 #include "foundation/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,12 @@ TEST(InputQuery, ValueChangesOnlyOnOk)
         const char *expected;
     } cases[] = {{true, "Neu"}, {false, "Alt"}};
     for (const Case &c : cases) {
-        QString caption, prompt, shown;
-        TInputQueryHandlerScope answer([&](const QString &Caption, const QString &Prompt, QString &Value) {
-            caption = Caption;
-            prompt = Prompt;
-            shown = Value;
-            Value = QStringLiteral("Neu");  // typed, then OK or Abbrechen
-            return c.ok;
-        });
+        TInputAnswer answer{c.ok, QStringLiteral("Neu")};  // typed, then OK or Abbrechen
         QString value = QStringLiteral("Alt");
         EXPECT_EQ(InputQuery(QStringLiteral("Vorlage umbenennen"), QStringLiteral("Neuer Name"), value), c.ok);
-        EXPECT_EQ(caption, QStringLiteral("Vorlage umbenennen"));
-        EXPECT_EQ(prompt, QStringLiteral("Neuer Name"));
-        EXPECT_EQ(shown, QStringLiteral("Alt"));
+        EXPECT_EQ(answer.caption, QStringLiteral("Vorlage umbenennen"));
+        EXPECT_EQ(answer.prompt, QStringLiteral("Neuer Name"));
+        EXPECT_EQ(answer.shown, QStringLiteral("Alt"));
         EXPECT_EQ(value, QString::fromUtf8(c.expected));
     }
 }
