@@ -5,6 +5,7 @@
 #include "foundation/Dialogs.h"
 #include "foundation/ui/TavUtilFonts.h"
 #include "foundation/ui/TavUtilImageUi.h"
+#include "foundation/ui/TavUtilListView.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -136,14 +137,12 @@ void TColTemplDlg::DisplayTemplates(int SelIdx)
 {
     LastSelIdx = SelIdx < -1 ? (selectedTemplate() ? lbTemplate->currentRow() : -1) : SelIdx;
     {
-        const bool updates = lbTemplate->updatesEnabled();
-        lbTemplate->setUpdatesEnabled(false);
+        TUpdatesOff hold(lbTemplate);
         lbTemplate->clear();
         for (TColTemplate *tmpl : *FColTemplates) {
             auto *item = new QListWidgetItem(tmpl->Name, lbTemplate);
             item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(tmpl)));
         }
-        lbTemplate->setUpdatesEnabled(updates);
     }
     if (LastSelIdx >= 0 && LastSelIdx < lbTemplate->count())
         lbTemplate->setCurrentRow(LastSelIdx);

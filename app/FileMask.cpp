@@ -190,9 +190,8 @@ void TFileMaskDlg::SetFileExtensions(const TFileExtList &Value)
 {
     // The items show groups of the old list: they go before it is replaced.
     {
-        TListView::TSelectItemEvent handler = std::exchange(lvFileExt->OnSelectItem, nullptr);
+        TSelectEventOff quiet(lvFileExt);
         lvFileExt->clear();
-        lvFileExt->OnSelectItem = std::move(handler);
     }
     FFileExtensions->Assign(&Value);
     if (FormShowDone) {

@@ -12,35 +12,6 @@
 
 #include <utility>
 
-namespace {
-
-// Takes the list view's selection handler away for a while.
-class SelectHandlerOff {
-public:
-    explicit SelectHandlerOff(TListView *lv) : m_lv(lv), m_saved(std::exchange(lv->OnSelectItem, nullptr)) {}
-    ~SelectHandlerOff() { m_lv->OnSelectItem = std::move(m_saved); }
-    SelectHandlerOff(const SelectHandlerOff &) = delete;
-    SelectHandlerOff &operator=(const SelectHandlerOff &) = delete;
-
-private:
-    TListView *m_lv;
-    TListView::TSelectItemEvent m_saved;
-};
-
-class UpdatesOff {
-public:
-    explicit UpdatesOff(QWidget *w) : m_w(w), m_was(w->updatesEnabled()) { w->setUpdatesEnabled(false); }
-    ~UpdatesOff() { m_w->setUpdatesEnabled(m_was); }
-    UpdatesOff(const UpdatesOff &) = delete;
-    UpdatesOff &operator=(const UpdatesOff &) = delete;
-
-private:
-    QWidget *m_w;
-    bool m_was;
-};
-
-} // namespace
-
 TListViewEdit::TListViewEdit(QObject *Parent) : QObject(Parent)
 {
     NewOrSelTimer = new QTimer(this);
@@ -419,8 +390,8 @@ void TListViewEdit::Delete()
         FChanged = false;
         bool any = false;
         {
-            SelectHandlerOff off(FListView);
-            UpdatesOff hold(FListView);
+            TSelectEventOff off(FListView);
+            TUpdatesOff hold(FListView);
             for (int i = FListView->topLevelItemCount() - 1; i >= 0; --i) {
                 TListItem *item = FListView->topLevelItem(i);
                 if (!item->isSelected())
@@ -471,7 +442,7 @@ void TListViewEdit::Clone(TListItem *Item)
         return;
     TListItem *copy = Item->clone();
     {
-        UpdatesOff hold(FListView);
+        TUpdatesOff hold(FListView);
         FListView->insertTopLevelItem(FListView->indexOfTopLevelItem(Item) + 1, copy);
     }
     bool doIt = true;
@@ -489,8 +460,8 @@ void TListViewEdit::refill(const QString &ToSearch)
     Searching = true;  // BeginSearch
     QApplication::setOverrideCursor(Qt::WaitCursor);
     {
-        SelectHandlerOff off(FListView);
-        UpdatesOff hold(FListView);
+        TSelectEventOff off(FListView);
+        TUpdatesOff hold(FListView);
         FListView->clear();
         TimerSelItem = nullptr;
         LastSelected = nullptr;
@@ -527,7 +498,7 @@ bool TListViewEdit::Search(const QString &ToSearch)
         TListItem *item = FListView->topLevelItem(0);
         stopTimer();
         {
-            SelectHandlerOff off(FListView);
+            TSelectEventOff off(FListView);
             FListView->setCurrentItem(item);
         }
         TimerSelItem = item;

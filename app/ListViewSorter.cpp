@@ -135,13 +135,12 @@ void TListViewSorter::sortItems()
     if (count < 2)
         return;
     // Sorting moves items only: no selection notice reaches the host.
-    TListView::TSelectItemEvent handler = std::exchange(lv->OnSelectItem, nullptr);
+    TSelectEventOff quiet(lv);
     QSignalBlocker block(lv);
     const QList<QTreeWidgetItem *> selected = lv->selectedItems();
     QTreeWidgetItem *current = lv->currentItem();
     const int scroll = lv->verticalScrollBar()->value();
-    const bool updates = lv->updatesEnabled();
-    lv->setUpdatesEnabled(false);
+    TUpdatesOff hold(lv);
 
     QList<QTreeWidgetItem *> items = lv->invisibleRootItem()->takeChildren();
     std::vector<void *> order(items.begin(), items.end());
@@ -162,8 +161,6 @@ void TListViewSorter::sortItems()
     if (current)
         lv->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     lv->verticalScrollBar()->setValue(scroll);
-    lv->setUpdatesEnabled(updates);
-    lv->OnSelectItem = std::move(handler);
 }
 
 int TListViewSorter::Compare(TListItem *Item1, TListItem *Item2, TContentType ContentType)

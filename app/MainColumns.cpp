@@ -45,11 +45,10 @@ void fieldListsChanged(TMainDlg &Dlg)
 void setUsedFields(TMainDlg &Dlg, const std::vector<TFileSelType> &Kinds)
 {
     TListView *used = Dlg.lvFieldsUse;
-    used->setUpdatesEnabled(false);
+    TUpdatesOff hold(used);
     used->clear();
     for (TFileSelType kind : Kinds)
         Dlg.AddFileSelType(used, used, QString(), kind);
-    used->setUpdatesEnabled(true);
 }
 
 // The available list: the kinds matching the search that are not used, sorted.
@@ -319,12 +318,10 @@ void TMainDlg::AddFileSelType(TListView *List, TListView *Exclude, const QString
 
 void TMainDlg::AddFields(TListView *List, TListView *Exclude, const QString &Filter)
 {
-    const bool was = List->updatesEnabled();
-    List->setUpdatesEnabled(false);
+    TUpdatesOff hold(List);
     List->clear();
     for (TFileSelType kind : AddFieldsOrder())
         AddFileSelType(List, Exclude, Filter, kind);
-    List->setUpdatesEnabled(was);
 }
 
 std::vector<TFileSelType> TMainDlg::UsedFields() const

@@ -356,11 +356,12 @@ bool TMainDlg::DirIsInList(const QString &Dir, bool Quiet) const
 
 void TMainDlg::DisplayFolders()
 {
-    auto handler = std::exchange(lvDirs->OnSelectItem, nullptr);
-    lvDirs->clear();
-    for (TDirFolder *f : Job.Folders)
-        DirFolderToListItem(f, new TListItem(lvDirs));
-    lvDirs->OnSelectItem = std::move(handler);
+    {
+        TSelectEventOff quiet(lvDirs);
+        lvDirs->clear();
+        for (TDirFolder *f : Job.Folders)
+            DirFolderToListItem(f, new TListItem(lvDirs));
+    }
     lvDirsSelectItem();
 }
 
@@ -463,24 +464,26 @@ void TMainDlg::acDirListClearExecute()
                    mtConfirmation, mbYesNo)
         != mrYes)
         return;
-    auto handler = std::exchange(lvDirs->OnSelectItem, nullptr);
-    lvDirs->clear();
-    Job.Folders.Clear();
-    lvDirs->OnSelectItem = std::move(handler);
+    {
+        TSelectEventOff quiet(lvDirs);
+        lvDirs->clear();
+        Job.Folders.Clear();
+    }
     lvDirsSelectItem();
 }
 
 void TMainDlg::acDirListDelSelExecute()
 {
-    // The selection handler reads the items' folders: it waits until they are gone.
-    auto handler = std::exchange(lvDirs->OnSelectItem, nullptr);
-    LV_DelItemsEx(lvDirs, false, false, [this](TListItem *Item) {
-        TDirFolder *f = itemFolder(Item);
-        LV_SetItemData(Item, nullptr);
-        Job.Folders.Remove(f);
-        return true;
-    });
-    lvDirs->OnSelectItem = std::move(handler);
+    {
+        // The selection handler reads the items' folders: it waits until they are gone.
+        TSelectEventOff quiet(lvDirs);
+        LV_DelItemsEx(lvDirs, false, false, [this](TListItem *Item) {
+            TDirFolder *f = itemFolder(Item);
+            LV_SetItemData(Item, nullptr);
+            Job.Folders.Remove(f);
+            return true;
+        });
+    }
     lvDirsSelectItem();
 }
 

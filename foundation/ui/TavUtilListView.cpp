@@ -16,47 +16,6 @@ namespace {
 // Item data role holding the model object's address.
 constexpr int kDataRole = Qt::UserRole + 0x4C56;
 
-// Takes the selection event away for a while; nothing fires meanwhile.
-class SelectEventOff {
-public:
-    explicit SelectEventOff(QTreeWidget *lv) : m_lv(qobject_cast<TListView *>(lv))
-    {
-        if (m_lv)
-            m_saved = std::exchange(m_lv->OnSelectItem, nullptr);
-    }
-    ~SelectEventOff()
-    {
-        if (m_lv)
-            m_lv->OnSelectItem = std::move(m_saved);
-    }
-    SelectEventOff(const SelectEventOff &) = delete;
-    SelectEventOff &operator=(const SelectEventOff &) = delete;
-
-private:
-    TListView *m_lv;
-    TListView::TSelectItemEvent m_saved;
-};
-
-// Holds a widget's repaints back while a list changes.
-class UpdatesOff {
-public:
-    explicit UpdatesOff(QWidget *w) : m_w(w), m_was(w && w->updatesEnabled())
-    {
-        if (m_w)
-            m_w->setUpdatesEnabled(false);
-    }
-    ~UpdatesOff()
-    {
-        if (m_w)
-            m_w->setUpdatesEnabled(m_was);
-    }
-    UpdatesOff(const UpdatesOff &) = delete;
-    UpdatesOff &operator=(const UpdatesOff &) = delete;
-
-private:
-    QWidget *m_w;
-    bool m_was;
-};
 
 void fireSelectItem(QTreeWidget *lv, TListItem *item, bool selected)
 {
@@ -187,7 +146,7 @@ void LV_SelAll(QTreeWidget *ListView)
         return;
     const bool noneBefore = ListView->selectedItems().isEmpty();
     {
-        SelectEventOff off(ListView);
+        TSelectEventOff off(ListView);
         ListView->selectAll();
     }
     if (noneBefore && ListView->topLevelItemCount() > 0) {
@@ -207,8 +166,8 @@ void LV_SelNone(QTreeWidget *ListView)
     if (!ListView || ListView->selectedItems().isEmpty())
         return;
     {
-        SelectEventOff off(ListView);
-        UpdatesOff hold(ListView);
+        TSelectEventOff off(ListView);
+        TUpdatesOff hold(ListView);
         ListView->clearSelection();
     }
     fireSelectItem(ListView, nullptr, false);
@@ -294,7 +253,7 @@ bool LV_MoveItem(QTreeWidget *aListView, int FromPos, int ToPos)
     ToPos = std::clamp(ToPos, 0, std::max(0, count - 1));
     if (FromPos < 0 || FromPos >= count || FromPos == ToPos)
         return false;
-    UpdatesOff hold(aListView);
+    TUpdatesOff hold(aListView);
     TListItem *item = aListView->takeTopLevelItem(FromPos);
     aListView->insertTopLevelItem(ToPos, item);
     item->setSelected(true);
@@ -338,7 +297,7 @@ namespace {
 
 bool moveSelectedOnePlace(QTreeWidget *lv, const TMoveItemProc &moveItemProc, bool up)
 {
-    SelectEventOff off(lv);
+    TSelectEventOff off(lv);
     TListItem *focused = LV_FocusedItem(lv);
     const int count = lv->topLevelItemCount();
     bool ok = true;
@@ -419,7 +378,7 @@ TDelItemResult LV_DelItemsEx(QTreeWidget *ListView, bool Confirm, bool FreeData,
     const int countBefore = ListView->topLevelItemCount();
     const int firstIndex = ListView->indexOfTopLevelItem(selected.first());
     {
-        UpdatesOff hold(ListView);
+        TUpdatesOff hold(ListView);
         for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
             TListItem *item = *it;
             if (DelItemFunc && !DelItemFunc(item))
@@ -445,8 +404,8 @@ void LV_MoveSelectedItems(QTreeWidget *Source, QTreeWidget *Dest, int InsertAt)
     const QList<TListItem *> selected = selectedInOrder(Source);
     if (selected.isEmpty())
         return;
-    UpdatesOff holdSource(Source);
-    UpdatesOff holdDest(Dest);
+    TUpdatesOff holdSource(Source);
+    TUpdatesOff holdDest(Dest);
     int at = InsertAt < 0 || InsertAt > Dest->topLevelItemCount() ? Dest->topLevelItemCount() : InsertAt;
     for (TListItem *item : selected) {
         const int index = Source->indexOfTopLevelItem(item);
@@ -474,8 +433,8 @@ void LV_MoveSelectedItems(QTreeWidget *ListView, int InsertAt)
     const QList<TListItem *> selected = selectedInOrder(ListView);
     if (selected.isEmpty())
         return;
-    SelectEventOff off(ListView);
-    UpdatesOff hold(ListView);
+    TSelectEventOff off(ListView);
+    TUpdatesOff hold(ListView);
     TListItem *focused = LV_FocusedItem(ListView);
     const int count = ListView->topLevelItemCount();
     TListItem *anchor = InsertAt >= 0 && InsertAt < count ? ListView->topLevelItem(InsertAt) : nullptr;

@@ -4,6 +4,7 @@
 
 #include <QTreeWidget>
 #include <functional>
+#include <utility>
 
 class TObject;
 
@@ -28,6 +29,49 @@ public:
 
 private:
     void selectionChanged_(const QItemSelection &selected, const QItemSelection &deselected);
+};
+
+// Takes a list's selection event away for the life of the object: nothing
+// fires meanwhile. Any tree widget may be given; only a TListView has the event.
+class TSelectEventOff {
+public:
+    explicit TSelectEventOff(QTreeWidget *lv) : m_lv(qobject_cast<TListView *>(lv))
+    {
+        if (m_lv)
+            m_saved = std::exchange(m_lv->OnSelectItem, nullptr);
+    }
+    ~TSelectEventOff()
+    {
+        if (m_lv)
+            m_lv->OnSelectItem = std::move(m_saved);
+    }
+    TSelectEventOff(const TSelectEventOff &) = delete;
+    TSelectEventOff &operator=(const TSelectEventOff &) = delete;
+
+private:
+    TListView *m_lv;
+    TListView::TSelectItemEvent m_saved;
+};
+
+// Holds a widget's repaints back for the life of the object.
+class TUpdatesOff {
+public:
+    explicit TUpdatesOff(QWidget *w) : m_w(w), m_was(w && w->updatesEnabled())
+    {
+        if (m_w)
+            m_w->setUpdatesEnabled(false);
+    }
+    ~TUpdatesOff()
+    {
+        if (m_w)
+            m_w->setUpdatesEnabled(m_was);
+    }
+    TUpdatesOff(const TUpdatesOff &) = delete;
+    TUpdatesOff &operator=(const TUpdatesOff &) = delete;
+
+private:
+    QWidget *m_w;
+    bool m_was;
 };
 
 // The model object an item shows (not owned by the item).
