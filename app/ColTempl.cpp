@@ -135,7 +135,7 @@ TColTemplate *TColTemplDlg::selectedTemplate() const
 
 void TColTemplDlg::DisplayTemplates(int SelIdx)
 {
-    LastSelIdx = SelIdx < -1 ? (selectedTemplate() ? lbTemplate->currentRow() : -1) : SelIdx;
+    const int select = SelIdx < -1 ? (selectedTemplate() ? lbTemplate->currentRow() : -1) : SelIdx;
     {
         TUpdatesOff hold(lbTemplate);
         lbTemplate->clear();
@@ -144,8 +144,8 @@ void TColTemplDlg::DisplayTemplates(int SelIdx)
             item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(tmpl)));
         }
     }
-    if (LastSelIdx >= 0 && LastSelIdx < lbTemplate->count())
-        lbTemplate->setCurrentRow(LastSelIdx);
+    if (select >= 0 && select < lbTemplate->count())
+        lbTemplate->setCurrentRow(select);
     UpdateButtons();
 }
 

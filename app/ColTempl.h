@@ -54,6 +54,5 @@ private:
 
     std::unique_ptr<TColTemplates> FColTemplates;
     std::unique_ptr<TFileSelTypeList> FActCols;
-    int LastSelIdx = -1;
     bool FormShowDone = false;
 };

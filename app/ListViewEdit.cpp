@@ -39,9 +39,7 @@ void TListViewEdit::InitVars()
     FirstItemsCountChanged = true;
     NewCalledByUser = false;
     SearchAllAdded = false;
-    AlwaysSelect = false;
     Error = false;
-    ErrorItem = nullptr;
     LastSelected = nullptr;
     TimerSelItem = nullptr;
     TimerForNew = false;
@@ -88,8 +86,6 @@ void TListViewEdit::forget(TListItem *Item)
     }
     if (LastSelected == Item)
         LastSelected = nullptr;
-    if (ErrorItem == Item)
-        ErrorItem = nullptr;
     for (int i = LastSelection.Count() - 1; i >= 0; --i)
         if (LastSelection.Get(i) == Item)
             LastSelection.Delete(i);
@@ -179,7 +175,6 @@ void TListViewEdit::SelectItem(TListItem *Item, bool Selected)
     }
     if (!PostAskIfChanged(Item, false)) {
         Error = true;
-        ErrorItem = Item;
         return;
     }
     // Saving may have selected the saved item meanwhile: what the list shows counts.
@@ -465,7 +460,6 @@ void TListViewEdit::refill(const QString &ToSearch)
         FListView->clear();
         TimerSelItem = nullptr;
         LastSelected = nullptr;
-        ErrorItem = nullptr;
         LastSelection.Clear();
         if (OnSearchAddFound)
             OnSearchAddFound(this, ToSearch);

@@ -131,10 +131,8 @@ private:
     QTimer *NewOrSelTimer = nullptr;
     bool Error = false;
     bool CheckedOld = false;
-    TListItem *ErrorItem = nullptr;
     bool NewCalledByUser = false;
     bool SearchAllAdded = false;
-    bool AlwaysSelect = false;
     bool FirstItemsCountChanged = true;
     bool ForceReArm = false;
     bool Searching = false;

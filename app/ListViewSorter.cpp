@@ -219,10 +219,8 @@ int TListViewSorter::SearchPart(const QString &ToSearch)
     SearchPartShowItem(SearchPartFoundIndex);
     if (SearchPartFoundIndex < 0 && !ToSearch.isEmpty())
         Beep();
-    SearchPartHasHit = SearchPartFoundIndex >= 0;
-    if (SearchPartHasHit)
+    if (SearchPartFound())
         SearchPartNextIndex = LV_IndexOfPart(FListView, ToSearch, SearchPartFoundIndex + 1);
-    FSearchPartFoundMinTwo = SearchPartHasHit && SearchPartNextIndex >= 0;
     searchStateChanged();
     return SearchPartFoundIndex;
 }
@@ -248,8 +246,6 @@ void TListViewSorter::SearchPartNext()
     SearchPartNextIndex =
         SearchPartFoundIndex >= 0 ? LV_IndexOfPart(FListView, SearchPartText, SearchPartFoundIndex + 1) : -1;
     SearchPartShowItem(SearchPartFoundIndex);
-    SearchPartHasHit = SearchPartFoundIndex >= 0;
-    FSearchPartFoundMinTwo = SearchPartHasHit && SearchPartNextIndex >= 0;
     searchStateChanged();
 }
 
@@ -257,7 +253,6 @@ void TListViewSorter::ClearSearch()
 {
     SearchPartFoundIndex = -1;
     SearchPartNextIndex = -1;
-    FSearchPartFoundMinTwo = false;
     FSearchCleared = true;
     searchStateChanged();
 }

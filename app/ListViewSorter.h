@@ -53,7 +53,7 @@ public:
     TCompareEvent OnCompare;
 
     int SortColumn() const { return FSortColumn; }
-    bool SearchPartFoundMinTwo() const { return FSearchPartFoundMinTwo; }
+    bool SearchPartFoundMinTwo() const { return SearchPartFound() && SearchPartHasNext(); }
     bool SearchCleared() const { return FSearchCleared; }
 
     void Sort(int Column, bool Toggle, bool ChangeDirection, TSortDirection Direction);
@@ -101,7 +101,5 @@ private:
     int SearchPartFoundIndex = -1;
     int SearchPartNextIndex = -1;
     QString SearchPartText;
-    bool SearchPartHasHit = false;
-    bool FSearchPartFoundMinTwo = false;
     bool FSearchCleared = false;
 };

@@ -103,11 +103,10 @@ void TMainDlg::createColumnsPage()
     lists->setSpacing(8);
     page->addLayout(lists, 1);
 
-    // Left: the available kinds, with the middle buttons at its right.
+    // Left: the available kinds.
     pColsLeft = Named(new QWidget, "pColsLeft");
-    auto *leftRow = new QHBoxLayout(pColsLeft);
-    leftRow->setContentsMargins(0, 0, 0, 0);
-    auto *left = new QVBoxLayout;
+    auto *left = new QVBoxLayout(pColsLeft);
+    left->setContentsMargins(0, 0, 0, 0);
     auto *lFields = Named(new QLabel(QStringLiteral("Verfügbare Spalten")), "lFields");
     QFont bold = lFields->font();
     bold.setBold(true);
@@ -123,7 +122,6 @@ void TMainDlg::createColumnsPage()
     leftTools->addWidget(NewActionButton(acFieldsSelInvert, "btnFieldsSelInvert"));
     left->addLayout(leftTools);
     left->addWidget(list(lvFields, "lvFields"), 1);
-    leftRow->addLayout(left, 1);
     lists->addWidget(pColsLeft, 1);
 
     pColsMiddle = Named(new QWidget, "pColsMiddle");
