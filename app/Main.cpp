@@ -494,7 +494,7 @@ void TMainDlg::AfterLoadSettings()
 {
     rbListClick();
     cbGroupHeaderClick();
-    AddFields(lvFields, lvFieldsUse, QString());
+    AddFields(lvFields, lvFieldsUse, eFieldsSearch->text());
     SortFieldsList();
     lvDirsSelectItem();
     lvFieldsUseSelectItem();

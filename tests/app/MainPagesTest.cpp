@@ -508,6 +508,24 @@ TEST(MainPages, PagesSurviveASettingsDocument)
     EXPECT_FALSE(dlg.pColsNotUsed->isHidden());
 }
 
+TEST(MainPages, LoadingADocumentKeepsTheAvailableListToTheSearch)
+{
+    TTempHome home;
+    Params params{{}};
+    QTemporaryDir t;
+    const QString doc = t.filePath("job.ctlx");
+    TMainDlg dlg;
+    dlg.PageStateFromControls(dlg.Job.Page);
+    ASSERT_TRUE(dlg.Job.SaveToFile(doc));
+    dlg.eFieldsSearch->setText("Datum");
+    const int matching = dlg.lvFields->Count();
+    ASSERT_TRUE(dlg.LoadFromFile(doc, true));
+    EXPECT_EQ(dlg.eFieldsSearch->text(), "Datum");
+    EXPECT_EQ(dlg.lvFields->Count(), matching);
+    for (TFileSelType k : kinds(dlg.lvFields))
+        EXPECT_TRUE(FileSelTypeMatchesFilter(k, "Datum", dlg.SortField, dlg.SortDirectionAsc)) << int(k);
+}
+
 // ---------------------------------------------------------------- columns page
 
 TEST(MainPages, SortColumnFollowsTheSelectedUsedKind)
