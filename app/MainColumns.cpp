@@ -562,4 +562,6 @@ void TMainDlg::ColumnsStateToControls(const TListingPageState &State)
     SortField = State.SortField;
     SortDirectionAsc = State.SortAsc;
     setUsedFields(*this, State.Fields);
+    // The hits of a running search were in the old list.
+    ClearFieldsUseSearch();
 }

@@ -526,6 +526,25 @@ TEST(MainPages, LoadingADocumentKeepsTheAvailableListToTheSearch)
         EXPECT_TRUE(FileSelTypeMatchesFilter(k, "Datum", dlg.SortField, dlg.SortDirectionAsc)) << int(k);
 }
 
+TEST(MainPages, LoadingADocumentStartsTheUsedListSearchAnew)
+{
+    TTempHome home;
+    Params params{{}};
+    QTemporaryDir t;
+    const QString doc = t.filePath("job.ctlx");
+    TMainDlg dlg;
+    dlg.PageStateFromControls(dlg.Job.Page);
+    dlg.Job.Page.Fields = {fstFileModifyDate, fstFileModifyTime, fstFileNameExtReal, fstFileSizeBytes};
+    ASSERT_TRUE(dlg.Job.SaveToFile(doc));
+    // A hit in the old list, with a next one after it.
+    dlg.eFieldsUseSearch->setText("geändert");
+    ASSERT_EQ(dlg.lvFieldsUse->selectedItems().size(), 1);
+    ASSERT_TRUE(dlg.LoadFromFile(doc, true));
+    QTest::keyClick(dlg.eFieldsUseSearch, Qt::Key_Return);
+    ASSERT_EQ(dlg.lvFieldsUse->selectedItems().size(), 1);
+    EXPECT_EQ(dlg.lvFieldsUse->selectedItems().first()->text(0), "Geändert Datum");
+}
+
 // ---------------------------------------------------------------- columns page
 
 TEST(MainPages, SortColumnFollowsTheSelectedUsedKind)
