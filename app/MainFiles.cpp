@@ -60,6 +60,15 @@ TDateTime fromQTime(const QTime &Value)
     return TryEncodeTime(Value.hour(), Value.minute(), Value.second(), 0, t) ? t : 0;
 }
 
+// The page state's attribute filters, in the order of AttribControls().
+constexpr TBoolean3 TListingPageState::*kAttribStates[] = {
+    &TListingPageState::ShowAttrArchiv,    &TListingPageState::ShowAttrHidden,
+    &TListingPageState::ShowAttrReadOnly,  &TListingPageState::ShowAttrSystem,
+    &TListingPageState::ShowAttrCompressed, &TListingPageState::ShowAttrEncrypted,
+    &TListingPageState::ShowAttrTemporary, &TListingPageState::ShowAttrOffline,
+    &TListingPageState::ShowAttrReparsePoint, &TListingPageState::ShowAttrSparseFile,
+};
+
 TFileExtItem *maskGroup(const QComboBox *Box, int Index)
 {
     return static_cast<TFileExtItem *>(Box->itemData(Index).value<void *>());
@@ -71,6 +80,17 @@ QString sizeLabel(const QLineEdit *Edit)
     bool ok = false;
     const qint64 v = Edit->text().trimmed().toLongLong(&ok);
     return QStringLiteral("Bytes (= %1)").arg(FileSizeFormat(ok ? v : 0));
+}
+
+// A mask typed by the user: "(Benutzerdefiniert)" is chosen and keeps it.
+void maskTyped(TMainDlg &Dlg, QString &UserMask, const QLineEdit *Edit)
+{
+    if (!Dlg.AllowEMaskChange)
+        return;
+    Dlg.AllowCbMaskChange = false;
+    Dlg.cbMask->setCurrentIndex(0);
+    UserMask = Edit->text();
+    Dlg.AllowCbMaskChange = true;
 }
 
 } // namespace
@@ -355,22 +375,12 @@ void TMainDlg::cbMaskChange()
 
 void TMainDlg::eMaskChange()
 {
-    if (!AllowEMaskChange)
-        return;
-    AllowCbMaskChange = false;
-    cbMask->setCurrentIndex(0);
-    UserFileMask = eMask->text();
-    AllowCbMaskChange = true;
+    maskTyped(*this, UserFileMask, eMask);
 }
 
 void TMainDlg::eMaskExcludeChange()
 {
-    if (!AllowEMaskChange)
-        return;
-    AllowCbMaskChange = false;
-    cbMask->setCurrentIndex(0);
-    UserFileMaskExclude = eMaskExclude->text();
-    AllowCbMaskChange = true;
+    maskTyped(*this, UserFileMaskExclude, eMaskExclude);
 }
 
 void TMainDlg::acEditFileMaskExecute()
@@ -472,13 +482,7 @@ void TMainDlg::Button1Click()
 
 void TMainDlg::tsFilesResize()
 {
-    if (!pFileOptions || !sbFileOptions)
-        return;
-    pFileOptions->adjustSize();
-    QWidget *area = sbFileOptions->widget();
-    const QSize view = sbFileOptions->viewport()->size();
-    area->resize(std::max(view.width(), pFileOptions->width()), std::max(view.height(), pFileOptions->height()));
-    CTRL_AlignCM(pFileOptions, area, 33, 8);
+    CentreInScrollBox(pFileOptions, sbFileOptions);
 }
 
 // ---------------------------------------------------------------- page state
@@ -503,16 +507,9 @@ void TMainDlg::FilesStateFromControls(TListingPageState &State) const
     State.FileSizeMax = cbFileSizeMax->isChecked();
     State.FileSizeMinValue = eFileSizeMinValue->text();
     State.FileSizeMaxValue = eFileSizeMaxValue->text();
-    State.ShowAttrArchiv = cbShowAttrArchiv->Value();
-    State.ShowAttrHidden = cbShowAttrHidden->Value();
-    State.ShowAttrReadOnly = cbShowAttrReadOnly->Value();
-    State.ShowAttrSystem = cbShowAttrSystem->Value();
-    State.ShowAttrCompressed = cbShowAttrCompressed->Value();
-    State.ShowAttrEncrypted = cbShowAttrEncrypted->Value();
-    State.ShowAttrTemporary = cbShowAttrTemporary->Value();
-    State.ShowAttrOffline = cbShowAttrOffline->Value();
-    State.ShowAttrReparsePoint = cbShowAttrReparsePoint->Value();
-    State.ShowAttrSparseFile = cbShowAttrSparseFile->Value();
+    const QList<TTripleRadioButton *> controls = AttribControls();
+    for (int i = 0; i < controls.size(); ++i)
+        State.*kAttribStates[i] = controls[i]->Value();
 }
 
 void TMainDlg::FilesStateToControls(const TListingPageState &State)
@@ -537,13 +534,9 @@ void TMainDlg::FilesStateToControls(const TListingPageState &State)
     cbFileSizeMax->setChecked(State.FileSizeMax);
     eFileSizeMinValue->setText(State.FileSizeMinValue);
     eFileSizeMaxValue->setText(State.FileSizeMaxValue);
-    const TBoolean3 attribs[] = {State.ShowAttrArchiv,    State.ShowAttrHidden,     State.ShowAttrReadOnly,
-                                 State.ShowAttrSystem,    State.ShowAttrCompressed, State.ShowAttrEncrypted,
-                                 State.ShowAttrTemporary, State.ShowAttrOffline,    State.ShowAttrReparsePoint,
-                                 State.ShowAttrSparseFile};
     const QList<TTripleRadioButton *> controls = AttribControls();
     for (int i = 0; i < controls.size(); ++i)
-        controls[i]->SetValue(attribs[i]);
+        controls[i]->SetValue(State.*kAttribStates[i]);
     cbShowAttrArchivChange();
     DisplayFileMasks(State.FileMask, State.FileMaskExclude);
 }

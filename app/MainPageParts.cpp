@@ -1,8 +1,13 @@
 #include "MainPageParts.h"
 
+#include "foundation/ui/TavUtilControls.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
+
+#include <algorithm>
 
 QAction *NewPageAction(QObject *Owner, QAction *&Action, const char *Name, const QString &Caption,
                        const QString &Hint)
@@ -50,4 +55,15 @@ bool HandleListKey(QKeyEvent *Event, const TListKeys &Keys)
         return false;
     (*handler)();
     return true;
+}
+
+void CentreInScrollBox(QWidget *Panel, QScrollArea *Box)
+{
+    if (!Panel || !Box)
+        return;
+    Panel->adjustSize();
+    QWidget *area = Box->widget();
+    const QSize view = Box->viewport()->size();
+    area->resize(std::max(view.width(), Panel->width()), std::max(view.height(), Panel->height()));
+    CTRL_AlignCM(Panel, area, 33, 8);
 }

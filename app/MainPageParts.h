@@ -9,6 +9,8 @@ class QAction;
 class QKeyEvent;
 class QObject;
 class QPushButton;
+class QScrollArea;
+class QWidget;
 
 template <class TWidget>
 TWidget *Named(TWidget *Widget, const char *Name)
@@ -31,3 +33,7 @@ struct TListKeys {
 };
 // True when the key was one of them and handled.
 bool HandleListKey(QKeyEvent *Event, const TListKeys &Keys);
+
+// An options panel in its page's scroll box: centred while the page is larger,
+// scrollable while it is smaller.
+void CentreInScrollBox(QWidget *Panel, QScrollArea *Box);

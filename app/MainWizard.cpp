@@ -1,6 +1,7 @@
 // Walking the wizard's pages, and the layout page.
 #include "Main.h"
 
+#include "MainPageParts.h"
 #include "TavButton.h"
 #include "TavColorTabs.h"
 #include "foundation/Dialogs.h"
@@ -299,11 +300,5 @@ void TMainDlg::cbShowDirSizeClick()
 
 void TMainDlg::tsLayoutResize()
 {
-    if (!pLayout || !sbLayout)
-        return;
-    pLayout->adjustSize();
-    QWidget *area = sbLayout->widget();
-    const QSize view = sbLayout->viewport()->size();
-    area->resize(std::max(view.width(), pLayout->width()), std::max(view.height(), pLayout->height()));
-    CTRL_AlignCM(pLayout, area, 33, 8);
+    CentreInScrollBox(pLayout, sbLayout);
 }
