@@ -117,6 +117,17 @@ TDirFolder *itemFolder(const TListItem *Item)
     return static_cast<TDirFolder *>(LV_ItemData(Item));
 }
 
+// Changes every selected folder and shows it anew.
+void changeSelectedFolders(TMainDlg &Dlg, const std::function<void(TDirFolder &)> &Change)
+{
+    for (TListItem *item : Dlg.lvDirs->selectedItems()) {
+        if (TDirFolder *f = itemFolder(item)) {
+            Change(*f);
+            Dlg.DirFolderToListItem(f, item);
+        }
+    }
+}
+
 // A folder path as the list keeps it: trimmed, "/" kept, a trailing "/" dropped.
 QString normalisedDir(const QString &Dir)
 {
@@ -530,12 +541,7 @@ void TMainDlg::EvFrmSubDirsChange()
     if (SelectingDirItem)
         return;
     const int depth = FrmSubDirs->FolderDepth();
-    for (TListItem *item : lvDirs->selectedItems()) {
-        if (TDirFolder *f = itemFolder(item)) {
-            f->FolderDepth = depth;
-            DirFolderToListItem(f, item);
-        }
-    }
+    changeSelectedFolders(*this, [depth](TDirFolder &Folder) { Folder.FolderDepth = depth; });
 }
 
 void TMainDlg::cbIgnoreFolderClick()
@@ -543,12 +549,7 @@ void TMainDlg::cbIgnoreFolderClick()
     if (SelectingDirItem)
         return;
     const bool ignore = cbIgnoreFolder->isChecked();
-    for (TListItem *item : lvDirs->selectedItems()) {
-        if (TDirFolder *f = itemFolder(item)) {
-            f->Ignore = ignore;
-            DirFolderToListItem(f, item);
-        }
-    }
+    changeSelectedFolders(*this, [ignore](TDirFolder &Folder) { Folder.Ignore = ignore; });
     EnableFolderEditCtrls(ignore);
 }
 
