@@ -508,25 +508,7 @@ TEST(MainPages, PagesSurviveASettingsDocument)
     EXPECT_FALSE(dlg.pColsNotUsed->isHidden());
 }
 
-TEST(MainPages, LoadingADocumentKeepsTheAvailableListToTheSearch)
-{
-    TTempHome home;
-    Params params{{}};
-    QTemporaryDir t;
-    const QString doc = t.filePath("job.ctlx");
-    TMainDlg dlg;
-    dlg.PageStateFromControls(dlg.Job.Page);
-    ASSERT_TRUE(dlg.Job.SaveToFile(doc));
-    dlg.eFieldsSearch->setText("Datum");
-    const int matching = dlg.lvFields->Count();
-    ASSERT_TRUE(dlg.LoadFromFile(doc, true));
-    EXPECT_EQ(dlg.eFieldsSearch->text(), "Datum");
-    EXPECT_EQ(dlg.lvFields->Count(), matching);
-    for (TFileSelType k : kinds(dlg.lvFields))
-        EXPECT_TRUE(FileSelTypeMatchesFilter(k, "Datum", dlg.SortField, dlg.SortDirectionAsc)) << int(k);
-}
-
-TEST(MainPages, LoadingADocumentStartsTheUsedListSearchAnew)
+TEST(MainPages, LoadingADocumentKeepsBothColumnSearchesTrue)
 {
     TTempHome home;
     Params params{{}};
@@ -536,10 +518,19 @@ TEST(MainPages, LoadingADocumentStartsTheUsedListSearchAnew)
     dlg.PageStateFromControls(dlg.Job.Page);
     dlg.Job.Page.Fields = {fstFileModifyDate, fstFileModifyTime, fstFileNameExtReal, fstFileSizeBytes};
     ASSERT_TRUE(dlg.Job.SaveToFile(doc));
-    // A hit in the old list, with a next one after it.
+    dlg.eFieldsSearch->setText("Datum");
+    const int matching = dlg.lvFields->Count();
+    // A hit in the old used list, with a next one after it.
     dlg.eFieldsUseSearch->setText("geändert");
     ASSERT_EQ(dlg.lvFieldsUse->selectedItems().size(), 1);
     ASSERT_TRUE(dlg.LoadFromFile(doc, true));
+
+    // The available list still offers only what the search edit asks for.
+    EXPECT_EQ(dlg.eFieldsSearch->text(), "Datum");
+    EXPECT_EQ(dlg.lvFields->Count(), matching);
+    for (TFileSelType k : kinds(dlg.lvFields))
+        EXPECT_TRUE(FileSelTypeMatchesFilter(k, "Datum", dlg.SortField, dlg.SortDirectionAsc)) << int(k);
+    // The used list's next hit is searched in the new list.
     QTest::keyClick(dlg.eFieldsUseSearch, Qt::Key_Return);
     ASSERT_EQ(dlg.lvFieldsUse->selectedItems().size(), 1);
     EXPECT_EQ(dlg.lvFieldsUse->selectedItems().first()->text(0), "Geändert Datum");
