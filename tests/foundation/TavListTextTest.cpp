@@ -259,9 +259,15 @@ TEST(StringTableText, RoundTripsKeepEveryCell)
     ASSERT_EQ(want[3], "-");
 
     {
+        const QString text = source.SaveToCSV();
+        for (char options : {'\0', '\x03', '\x1D'}) {
+            SaveSeed("table_text", options + QByteArray(reinterpret_cast<const char *>(text.utf16()), 2 * text.size()));
+            for (const QString &line : want)
+                SaveSeed("table_text", options + QByteArray(reinterpret_cast<const char *>(line.utf16()), 2 * line.size()));
+        }
         TStringTable t;
         t.Add(QStringLiteral("alt"));
-        t.LoadFromCSV(source.SaveToCSV());
+        t.LoadFromCSV(text);
         EXPECT_EQ(lines(t), want);
         EXPECT_EQ(dump(t), dump(source));
     }
