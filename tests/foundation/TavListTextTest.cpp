@@ -21,7 +21,12 @@
 #endif
 
 #ifdef CATALOX_ALLOCATION_HOOKS
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocation hooks (its header comes with clang only).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*Malloc)(const volatile void *, size_t),
+                                              void (*Free)(const volatile void *));
+size_t __sanitizer_get_allocated_size(const volatile void *Ptr);
+}
 #endif
 
 namespace {
@@ -161,7 +166,7 @@ private:
     static void onFree(const volatile void *ptr)
     {
         if (s_on && ptr)
-            s_now -= int64_t(__sanitizer_get_allocated_size(const_cast<const void *>(ptr)));
+            s_now -= int64_t(__sanitizer_get_allocated_size(ptr));
     }
 #endif
     static inline std::atomic<bool> s_on{false};
