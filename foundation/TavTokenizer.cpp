@@ -261,7 +261,7 @@ void TTavTokenizerTable::SplitCRLF(const QString &s)
 
 void TTavTokenizerTable::SplitFile(const QString &FileName, bool WaitUntilThreadDone)
 {
-    auto *thread = new TTavTokenizerTableThread(this, FileName);
+    auto *thread = new TTavTokenizerTableThread(this, FileName, !WaitUntilThreadDone);
     ++FThreadRunning;
     m_threads.push_back(thread);
     if (!WaitUntilThreadDone) {
@@ -373,7 +373,8 @@ struct TTavTokenizerTableThread::SyncCall {
     std::exception_ptr failure;
 };
 
-TTavTokenizerTableThread::TTavTokenizerTableThread(TTavTokenizerTable *Tokenizer, const QString &FileName)
+TTavTokenizerTableThread::TTavTokenizerTableThread(TTavTokenizerTable *Tokenizer, const QString &FileName,
+                                                   bool LowPriority)
     : FTokenizer(Tokenizer),
       FFileName(FileName),
       m_waitForEventName(Tokenizer->FWaitForEventName),
@@ -381,6 +382,7 @@ TTavTokenizerTableThread::TTavTokenizerTableThread(TTavTokenizerTable *Tokenizer
       m_hasFieldNames(Tokenizer->FHasFieldNames),
       m_hasFieldTypes(Tokenizer->FHasFieldTypes),
       m_abortAtExceptions(Tokenizer->FAbortAtExceptions),
+      m_lowPriority(LowPriority),
       m_fieldNamesInLine(Tokenizer->FFieldNamesInLine),
       m_fromLine(Tokenizer->FFromLine),
       m_toLine(Tokenizer->FToLine)
@@ -476,6 +478,8 @@ void TTavTokenizerTableThread::Execute()
         TTavTokenizerTable *tk;
         ~Running() { --tk->FThreadRunning; }
     } running{tk};
+    if (m_lowPriority)
+        QThread::currentThread()->setPriority(QThread::LowPriority);
 
     if (!m_waitForEventName.isEmpty()) {
         TEvent gate(m_waitForEventName, false, false);

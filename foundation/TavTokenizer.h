@@ -226,7 +226,8 @@ private:
 // the main thread through a blocking queued call.
 class TTavTokenizerTableThread : public TThread, public TObject {
 public:
-    TTavTokenizerTableThread(TTavTokenizerTable *Tokenizer, const QString &FileName);
+    // A thread nobody waits for runs at lower priority.
+    TTavTokenizerTableThread(TTavTokenizerTable *Tokenizer, const QString &FileName, bool LowPriority = false);
     ~TTavTokenizerTableThread() override;
 
     TTavTokenizerTable *Tokenizer() const { return FTokenizer; }
@@ -253,7 +254,7 @@ private:
     // What the thread reads of the tokenizer, taken when it is made.
     QString m_waitForEventName;
     TEncoding *m_encoding;
-    bool m_hasFieldNames, m_hasFieldTypes, m_abortAtExceptions;
+    bool m_hasFieldNames, m_hasFieldTypes, m_abortAtExceptions, m_lowPriority;
     int m_fieldNamesInLine, m_fromLine, m_toLine;
 
     std::mutex m_mutex;   // guards the two below
