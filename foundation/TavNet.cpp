@@ -1,7 +1,14 @@
 #include "TavNet.h"
 
+#include "platform/rtl/Encoding.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QNetworkProxyQuery>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QUrl>
 
 QString GetProxyInformation()
@@ -49,4 +56,58 @@ void ParseProxyList(const QString &List, const QString &Protocol, QString &Proxy
 void GetProxyServer(const QString &Protocol, QString &ProxyServer, int &ProxyPort)
 {
     ParseProxyList(GetProxyInformation(), Protocol, ProxyServer, ProxyPort);
+}
+
+THttpGetResult HttpGet(const QString &Url, int TimeoutMs, qint64 MaxBytes)
+{
+    THttpGetResult result;
+    const QUrl url(Url);
+    if (Url.isEmpty() || !url.isValid() || url.host().isEmpty()) {
+        result.Error = QStringLiteral("Die Internetadresse \"%1\" ist ungültig.").arg(Url);
+        return result;
+    }
+    QNetworkAccessManager nam;
+    QString host;
+    int port = 0;
+    GetProxyServer(url.scheme().toLower(), host, port);
+    nam.setProxy(host.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy)
+                                : QNetworkProxy(QNetworkProxy::HttpProxy, host, quint16(port)));
+    QNetworkRequest req{url};
+    req.setTransferTimeout(TimeoutMs);  // a stalled server must not hold the program
+    QNetworkReply *reply = nam.get(req);
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) {
+        if (received > MaxBytes && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString tooLargeText = QStringLiteral("Die Antwort des Servers ist größer als %1 Bytes.").arg(MaxBytes);
+    if (tooLarge) {
+        result.Error = tooLargeText;
+    } else if (status != 0 && (status < 200 || status > 299)) {
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        result.Error = QStringLiteral("Der Server meldet HTTP-Status %1 (%2).").arg(status).arg(reason);
+    } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        // The transfer time-out ends the reply as cancelled.
+        result.Error = QStringLiteral("Der Server hat nicht rechtzeitig geantwortet.");
+    } else if (error != QNetworkReply::NoError) {
+        result.Error = reply->errorString();
+    } else {
+        const QByteArray body = reply->readAll();
+        if (body.size() > MaxBytes) {
+            result.Error = tooLargeText;
+        } else {
+            result.Text = DecodeTextBytes(body);
+            result.Ok = true;
+        }
+    }
+    delete reply;
+    return result;
 }
