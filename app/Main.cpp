@@ -3,6 +3,7 @@
 #include "ProgressDlg.h"
 #include "TavButton.h"
 #include "TavColorTabs.h"
+#include "TavOnlineUpdate.h"
 #include "export/ExportAssi.h"
 #include "foundation/Dialogs.h"
 #include "foundation/FileLoaderSaver.h"
@@ -126,6 +127,9 @@ void TMainDlg::createComponents()
     ExportAssi->setObjectName(QStringLiteral("ExportAssi"));
     ProgressDlg = new TProgressDlg(this);
     ProgressDlg->setObjectName(QStringLiteral("ProgressDlg"));
+    TavOnlineUpdate = new TTavOnlineUpdate(this);
+    TavOnlineUpdate->setObjectName(QStringLiteral("TavOnlineUpdate"));
+    TavOnlineUpdate->SetAppInfo(AppInfo);
     Pipeline = new TListingPipeline(*ExportAssi, *ProgressDlg);
     Pipeline->AppName = AppInfo->AppName();
     Pipeline->OnGetCaption = [this](const QString &Name) { return ControlCaption(Name); };
@@ -170,6 +174,8 @@ void TMainDlg::createActions()
     connect(acHelp, &QAction::triggered, this, [this] { AppInfo->ShowHelp(); });
     connect(acAbout, &QAction::triggered, this, [this] { AppInfo->ShowAboutDlg(); });
     connect(acWish, &QAction::triggered, this, [this] { AppInfo->ShowWishDlg(); });
+    connect(acOnlineUpdate, &QAction::triggered, this, [this] { TavOnlineUpdate->Execute(true); });
+    connect(acSettings, &QAction::triggered, this, [this] { acSettingsExecute(); });
     connect(acExportMen, &QAction::triggered, this, [this] { runExport(); });
     connect(acNew, &QAction::triggered, this, [this] { FileLS->FileNew(); });
     connect(acOpen, &QAction::triggered, this, [this] { FileLS->FileOpenDlg(); });
@@ -508,6 +514,10 @@ bool TMainDlg::SaveSettings()
     return CommitSettingsFile(ini, name);
 }
 
+void TMainDlg::acSettingsExecute()
+{
+}
+
 void TMainDlg::runExport()
 {
     Pipeline->StartExport(GetListingOptions());
@@ -530,6 +540,7 @@ void TMainDlg::formShow()
     FormShowDone = true;
     pBottomResize();
     tsLayoutResize();
+    TavOnlineUpdate->Execute(false);
 }
 
 void TMainDlg::closeEvent(QCloseEvent *Event)

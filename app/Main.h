@@ -30,6 +30,7 @@ class TProgressDlg;
 class TRegMasterDlg;
 class TTavButton;
 class TTavColorTabs;
+class TTavOnlineUpdate;
 class TWndStateSaver;
 
 class TMainDlg : public QMainWindow {
@@ -65,6 +66,7 @@ public:
     TFileLoaderSaver *FileLS = nullptr;
     TExportAssi *ExportAssi = nullptr;
     TProgressDlg *ProgressDlg = nullptr;
+    TTavOnlineUpdate *TavOnlineUpdate = nullptr;
     TListingPipeline *Pipeline = nullptr;
     TImageList ilMain{16, 16};
 
@@ -126,6 +128,7 @@ public:
     void cbShowDirSizeClick();
     void tsLayoutResize();
     void pBottomResize();
+    void acSettingsExecute();
 
 protected:
     void showEvent(QShowEvent *Event) override;
