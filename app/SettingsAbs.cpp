@@ -356,8 +356,8 @@ void TSettingsAbsDlg::RestoreToc()
 bool TSettingsAbsDlg::ControlMatches(const QString &Text, QWidget *Control)
 {
     auto has = [&](const QString &Caption) { return stripMnemonic(Caption).contains(Text, Qt::CaseInsensitive); };
-    if (auto *l = qobject_cast<QLabel *>(Control))
-        return has(l->text());
+    if (auto *l = qobject_cast<QLabel *>(Control))  // "&" marks a mnemonic only with a buddy
+        return l->buddy() ? has(l->text()) : l->text().contains(Text, Qt::CaseInsensitive);
     if (auto *b = qobject_cast<QAbstractButton *>(Control))  // check boxes, radio and push buttons
         return has(b->text());
     if (auto *g = qobject_cast<QGroupBox *>(Control))

@@ -1,10 +1,9 @@
 #include "TavOnlineUpdate.h"
 
 #include "TavOnlineUpdateForm.h"
+#include "UpdateReply.h"
 #include "foundation/RegMaster.h"
-#include "foundation/TavUtilConvert.h"
 #include "foundation/TavUtilShell.h"
-#include "platform/rtl/Classes.h"
 #include "platform/rtl/IniFiles.h"
 
 #include <QApplication>
@@ -29,8 +28,6 @@ const QString kWishShown = QStringLiteral("WishShown");
 
 // Days after the first check before the feedback dialog is offered once.
 constexpr int kWishAfterDays = 112;
-// News older than this many days is not listed.
-constexpr int kNewsDays = 180;
 
 }  // namespace
 
@@ -132,72 +129,20 @@ uint8_t TTavOnlineUpdate::CheckForUpdates(QString &Msg, bool CheckAlways, int &N
             if (HasParam(QStringLiteral("debug")))
                 Msg += QStringLiteral("\r\n") + UrlVersionFile.toHtmlEscaped();
         } else {
-            TStringList lines;
-            lines.SetText(reply.Text);
-            const QString prog = FAppInfo->ProgID;
-            bool inNews = false;
-            bool progFound = false;
-            for (int i = 0; i < lines.Count(); ++i) {
-                const QString line = lines[i];
-                if (!inNews) {
-                    if (line.left(3).compare(QLatin1String("MSG"), Qt::CaseInsensitive) == 0) {
-                        inNews = true;
-                        continue;
-                    }
-                    if (prog.isEmpty() || line.left(prog.size()).compare(prog, Qt::CaseInsensitive) != 0)
-                        continue;
-                    progFound = true;
-                    QString version = line.mid(prog.size() + 1);
-                    const int bar = int(version.indexOf(u'|'));
-                    if (bar >= 0)
-                        version = version.left(bar);
-                    if (Ver2GreaterVer1(FAppInfo->Version, version)) {
-                        result = 1;
-                        Msg = QStringLiteral("<p><font size=\"12\">Die <b>neue Version ") + version.toHtmlEscaped() +
-                              QStringLiteral("</b> ist verfügbar!</font></p>");
-                        if (!UrlProgDownload.isEmpty())
-                            Msg += QStringLiteral("<br>&nbsp;&nbsp;- <a href=\"") + UrlProgDownload.toHtmlEscaped() +
-                                   QStringLiteral("\">Download der neuen Version</a>");
-                        if (!UrlProgChanges.isEmpty())
-                            Msg += QStringLiteral("<br>&nbsp;&nbsp;- <a href=\"") + UrlProgChanges.toHtmlEscaped() +
-                                   QStringLiteral("\">Was ist neu</a>");
-                    } else {
-                        Msg = QStringLiteral("Ihre Version ist <b>aktuell</b>.");
-                        if (!UrlOtherProducts.isEmpty())
-                            Msg += QStringLiteral("<br>Weitere nützliche Programme finden Sie <a href=\"") +
-                                   UrlOtherProducts.toHtmlEscaped() + QStringLiteral("\">hier</a>.");
-                    }
-                    continue;
-                }
-                // News: "number=YYYY-MM-DD|HTML".
-                const int eq = int(line.indexOf(u'='));
-                const int number = line.left(std::max(eq, 0)).trimmed().toInt();
-                const QString rest = eq >= 0 ? line.mid(eq + 1) : line;
-                const int bar = int(rest.indexOf(u'|'));
-                const QString dateText = bar >= 0 ? rest.left(bar) : rest;
-                const QString html = bar >= 0 ? rest.mid(bar + 1) : QString();
-                TDateTime date = 0;
-                try {
-                    date = StrToDateFormat(QStringLiteral("YYYY-MM-DD"), dateText.trimmed(), 2000);
-                } catch (const EConvertError &) {
-                    continue;  // one unreadable line must not cost the rest of the check
-                }
-                if (!(date > today - kNewsDays))
-                    continue;
-                if (number > storedLastMsgID)
-                    result = 1;
-                news += QStringLiteral("<li><b>") + DateToStr(date) + QStringLiteral("</b><br>") + html +
-                        QStringLiteral("<br><br>");
-                NewLastMsgID = std::max(NewLastMsgID, number);
-            }
-            if (!progFound)
-                Msg += QStringLiteral("Das Online-Update unterstützt dieses Programm zur Zeit noch nicht.");
-            if (!news.isEmpty()) {
-                if (news.endsWith(QLatin1String("<br><br>")))
-                    news.chop(8);
-                news = QStringLiteral("<br><br><b><font size=\"11\">Weitere Neuigkeiten</font></b><br><ul>") + news +
-                       QStringLiteral("</ul>");
-            }
+            TUpdateReplyInput in;
+            in.ProgID = FAppInfo->ProgID;
+            in.Version = FAppInfo->Version;
+            in.UrlProgDownload = UrlProgDownload;
+            in.UrlProgChanges = UrlProgChanges;
+            in.UrlOtherProducts = UrlOtherProducts;
+            in.Today = today;
+            in.StoredLastMsgID = storedLastMsgID;
+            const TUpdateReply r = ReadUpdateReply(reply.Text, in);
+            if (r.Result)
+                result = r.Result;
+            Msg = r.Msg;
+            news = r.News;
+            NewLastMsgID = r.NewLastMsgID;
         }
         ini->WriteDateTime(QString(), kLastCheck, now);
     } else if (firstCheck > 0 && today - firstCheck > kWishAfterDays) {

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
 #include <QThread>
@@ -23,61 +22,7 @@ namespace {
 constexpr int kClientWidth = 604;
 constexpr int kBottomHeight = 55;
 
-// The colour names the update messages use, as CSS colours.
-QString cssColor(const QString &Value)
-{
-    static const std::pair<const char *, TColor> names[] = {
-        {"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen}, {"clOlive", clOlive},
-        {"clNavy", clNavy},   {"clPurple", clPurple}, {"clTeal", clTeal},   {"clGray", clGray},
-        {"clSilver", clSilver}, {"clRed", clRed},     {"clLime", clLime},   {"clYellow", clYellow},
-        {"clBlue", clBlue},   {"clFuchsia", clFuchsia}, {"clAqua", clAqua}, {"clWhite", clWhite}};
-    for (const auto &[name, color] : names)
-        if (Value.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("#%1%2%3")
-                .arg(GetRValue(color), 2, 16, QLatin1Char('0'))
-                .arg(GetGValue(color), 2, 16, QLatin1Char('0'))
-                .arg(GetBValue(color), 2, 16, QLatin1Char('0'));
-    // Anything else (#rrggbb, CSS names) is kept, but never more than a colour.
-    static const QRegularExpression plain(QStringLiteral("^#?[A-Za-z0-9]+$"));
-    return plain.match(Value).hasMatch() ? Value : QString();
-}
-
 }  // namespace
-
-QString UpdateHtmlToRichText(const QString &Html)
-{
-    static const QRegularExpression fontTag(QStringLiteral("<font\\b([^>]*)>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression fontEnd(QStringLiteral("</font\\s*>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression attribute(QStringLiteral("([A-Za-z]+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"));
-    QString out;
-    qsizetype pos = 0;
-    for (auto it = fontTag.globalMatch(Html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += Html.mid(pos, m.capturedStart() - pos);
-        pos = m.capturedEnd();
-        QStringList style;
-        for (auto a = attribute.globalMatch(m.captured(1)); a.hasNext();) {
-            const QRegularExpressionMatch am = a.next();
-            const QString name = am.captured(1).toLower();
-            QString value = am.captured(2) + am.captured(3) + am.captured(4);
-            if (name == QLatin1String("color") || name == QLatin1String("bgcolor")) {
-                value = cssColor(value.trimmed());
-                if (!value.isEmpty())
-                    style << (name == QLatin1String("color") ? QStringLiteral("color:") : QStringLiteral("background-color:")) + value;
-            } else if (name == QLatin1String("size")) {
-                bool ok = false;
-                const int size = value.trimmed().toInt(&ok);
-                if (ok && size > 0 && size <= 72)
-                    style << QStringLiteral("font-size:%1pt").arg(size);
-            }
-        }
-        out += style.isEmpty() ? QStringLiteral("<span>") : QStringLiteral("<span style=\"%1\">").arg(style.join(u';'));
-    }
-    out += Html.mid(pos);
-    out.replace(fontEnd, QStringLiteral("</span>"));
-    out.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-    return out;
-}
 
 bool IsOpenableUpdateLink(const QString &Link)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TavOnlineUpdate.h"
+#include "UpdateReply.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -17,9 +18,6 @@ class QWidget;
 class TTavBevel;
 class TTavLabel;
 
-// The check's message as Qt rich text: <font> with "clXxx" colours, a
-// background colour and a size in points becomes a styled span.
-QString UpdateHtmlToRichText(const QString &Html);
 // Only web and mail links leave the program.
 bool IsOpenableUpdateLink(const QString &Link);
 

@@ -80,7 +80,10 @@ public:
             Notebook->addWidget(page);
         }
         auto *l = new QLabel(QStringLiteral("Schrift&art"), Notebook->widget(1));
+        auto *e = new QLineEdit(Notebook->widget(1));
+        l->setBuddy(e);  // the "&" marks a mnemonic
         Notebook->widget(1)->layout()->addWidget(l);
+        Notebook->widget(1)->layout()->addWidget(e);
         auto *group = new QGroupBox(QStringLiteral("Hintergrund"), Notebook->widget(2));
         auto *rg = new QButtonGroup(group);
         auto *gl = new QVBoxLayout(group);
@@ -192,8 +195,9 @@ TEST(SettingsAbs, ButtonsLineUpFromTheRight)
             EXPECT_EQ(d.btnHelp->x() + d.btnHelp->width(), w - 8);
             EXPECT_EQ(d.btnApply->isVisible(), apply);
             QPushButton *next = apply ? d.btnApply : d.btnHelp;
-            if (apply)
+            if (apply) {
                 EXPECT_EQ(d.btnApply->x() + d.btnApply->width(), d.btnHelp->x() - 4);
+            }
             EXPECT_EQ(d.btnCancel->x() + d.btnCancel->width(), next->x() - 4);
             EXPECT_EQ(d.btnOK->x() + d.btnOK->width(), d.btnCancel->x() - 4);
             EXPECT_EQ(d.btnOK->y(), d.pcMain->y() + d.pcMain->height() + 8);
