@@ -43,6 +43,7 @@ QT_RULE = {
     "pdf": "none",
     "platform/rtl": "nowidgets",
     "platform/os": "nowidgets",
+    "platform/report": "nowidgets",
     "foundation": "nowidgets",
     "listing": "nowidgets",
     "export": "nowidgets",
