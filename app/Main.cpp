@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "ProgressDlg.h"
+#include "Settings.h"
 #include "TavButton.h"
 #include "TavColorTabs.h"
 #include "TavOnlineUpdate.h"
@@ -516,6 +517,25 @@ bool TMainDlg::SaveSettings()
 
 void TMainDlg::acSettingsExecute()
 {
+    TProgramOptions o;
+    o.DropFilesListSubDirs = DropFilesListSubDirs;
+    o.ParamListSubDirs = ParamListSubDirs;
+    o.EscExit = FEscExit;
+    o.HideExitMsg = HideExitMsg;
+    o.DirRealDepth = DirRealDepth;
+    TSettingsDlg dlg(o, GetShellMenuCaption(), GetDefaultShellMenuCaption(), this);
+    dlg.IniName = Paths->IniName();
+    dlg.IniFormat = Paths->IniFormat;
+    dlg.OnHelp = [this](int) { AppInfo->ShowHelp(); };
+    if (!dlg.Execute(QString(), spAll, false))
+        return;
+    o = dlg.Options();
+    DropFilesListSubDirs = o.DropFilesListSubDirs;
+    ParamListSubDirs = o.ParamListSubDirs;
+    SetEscExit(o.EscExit);
+    HideExitMsg = o.HideExitMsg;
+    DirRealDepth = o.DirRealDepth;
+    SaveSettings();
 }
 
 void TMainDlg::runExport()
