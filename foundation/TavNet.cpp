@@ -58,6 +58,41 @@ void GetProxyServer(const QString &Protocol, QString &ProxyServer, int &ProxyPor
     ParseProxyList(GetProxyInformation(), Protocol, ProxyServer, ProxyPort);
 }
 
+namespace {
+
+// The failures a user meets, in German; the rest as the network layer words them.
+QString networkErrorText(QNetworkReply *Reply, const QUrl &Url)
+{
+    const QString host = Url.host();
+    switch (Reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Der Server %1 hat die Verbindung abgelehnt.").arg(host);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("Der Server %1 hat die Verbindung vorzeitig geschlossen.").arg(host);
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Der Server %1 wurde nicht gefunden. Bitte prüfen Sie die Internetverbindung.").arg(host);
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Die sichere Verbindung zum Server %1 ist fehlgeschlagen.").arg(host);
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return QStringLiteral("Der Proxy-Server ist nicht erreichbar (%1).").arg(Reply->errorString());
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("Der Proxy-Server verlangt eine Anmeldung.");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("Der Server leitet auf eine unsichere Adresse um.");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("Der Server leitet zu oft um.");
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("Die Internetadresse \"%1\" wird nicht unterstützt.").arg(Url.toString());
+    default:
+        return Reply->errorString();
+    }
+}
+
+}  // namespace
+
 THttpGetResult HttpGet(const QString &Url, int TimeoutMs, qint64 MaxBytes)
 {
     THttpGetResult result;
@@ -98,7 +133,7 @@ THttpGetResult HttpGet(const QString &Url, int TimeoutMs, qint64 MaxBytes)
         // The transfer time-out ends the reply as cancelled.
         result.Error = QStringLiteral("Der Server hat nicht rechtzeitig geantwortet.");
     } else if (error != QNetworkReply::NoError) {
-        result.Error = reply->errorString();
+        result.Error = networkErrorText(reply, url);
     } else {
         const QByteArray body = reply->readAll();
         if (body.size() > MaxBytes) {

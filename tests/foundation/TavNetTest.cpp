@@ -57,10 +57,20 @@ TEST(TavNet, HttpGetRefusesBadAddressesAndClosedPorts)
         s.listen(QHostAddress::LocalHost, 0);
         closedPort = s.serverPort();
     }
-    for (const QString &url : {QString(), QStringLiteral("kein Link"), QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort)}) {
-        const THttpGetResult r = HttpGet(url, 2000);
-        EXPECT_FALSE(r.Ok) << url.toStdString();
-        EXPECT_FALSE(r.Error.isEmpty()) << url.toStdString();
+    struct Case {
+        QString url, error;
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("Die Internetadresse \"\" ist ungültig.")},
+        {QStringLiteral("kein Link"), QStringLiteral("Die Internetadresse \"kein Link\" ist ungültig.")},
+        {QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort),
+         QStringLiteral("Der Server 127.0.0.1 hat die Verbindung abgelehnt.")},
+        {QStringLiteral("gopher://127.0.0.1/x"), QStringLiteral("Die Internetadresse \"gopher://127.0.0.1/x\" wird nicht unterstützt.")},
+    };
+    for (const Case &c : cases) {
+        const THttpGetResult r = HttpGet(c.url, 2000);
+        EXPECT_FALSE(r.Ok) << c.url.toStdString();
+        EXPECT_EQ(r.Error, c.error) << c.url.toStdString();
     }
 }
 
