@@ -83,6 +83,9 @@ TEST(MainExtras, SettingsDialogFromTheExtrasMenu)
     ini.SetSaveAtFree(false);
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("Settings"), QStringLiteral("EscExit"), false));
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("Settings"), QStringLiteral("HideExitMsg"), false));
+    // The program ini written after OK keeps the dialog's page.
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("LastOption"), QString()),
+              QStringLiteral("Einstellungen"));
 }
 
 TEST(MainExtras, UpdateCheckAtFirstShowAndOnDemand)
