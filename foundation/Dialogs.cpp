@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <utility>
+
 namespace {
 
 TMessageDlgHandler &handler()
@@ -47,9 +49,7 @@ int MessageDlgCaption(const QString &Caption, const QString &Msg, TMsgDlgType Dl
 
 TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler h)
 {
-    TMessageDlgHandler old = std::move(handler());
-    handler() = std::move(h);
-    return old;
+    return std::exchange(handler(), std::move(h));
 }
 
 int ShowMessageRequest(TMessageRequest &Request)
@@ -67,9 +67,7 @@ int ShowMessageRequest(TMessageRequest &Request)
 
 TMessageRequestHandler SetMessageRequestHandler(TMessageRequestHandler h)
 {
-    TMessageRequestHandler old = std::move(requestHandler());
-    requestHandler() = std::move(h);
-    return old;
+    return std::exchange(requestHandler(), std::move(h));
 }
 
 void SetMessageDlgBox(TMessageDlgBox b)
@@ -113,9 +111,7 @@ bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value)
 
 TInputQueryHandler SetInputQueryHandler(TInputQueryHandler Handler)
 {
-    TInputQueryHandler old = std::move(inputQueryHandler());
-    inputQueryHandler() = std::move(Handler);
-    return old;
+    return std::exchange(inputQueryHandler(), std::move(Handler));
 }
 
 void SetInputQueryBox(TInputQueryHandler Box)
@@ -153,9 +149,7 @@ bool ExecuteFileDialog(const TFileDialogRequest &Request, QString &Chosen)
 
 TFileDialogHandler SetFileDialogHandler(TFileDialogHandler Handler)
 {
-    TFileDialogHandler old = std::move(fileDialogHandler());
-    fileDialogHandler() = std::move(Handler);
-    return old;
+    return std::exchange(fileDialogHandler(), std::move(Handler));
 }
 
 void SetFileDialogBox(TFileDialogHandler Box)

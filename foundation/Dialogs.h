@@ -70,31 +70,23 @@ TMessageRequestHandler SetMessageRequestHandler(TMessageRequestHandler handler);
 using TMessageDlgBox = std::function<int(TMessageRequest &Request)>;
 void SetMessageDlgBox(TMessageDlgBox box);
 
-class TMessageRequestHandlerScope {
+// Replaces a handler for the life of the object (tests); Set installs one and
+// returns the one it replaces.
+template <class THandler, THandler (*Set)(THandler)>
+class THandlerScope {
 public:
-    explicit TMessageRequestHandlerScope(TMessageRequestHandler handler)
-        : m_previous(SetMessageRequestHandler(std::move(handler)))
-    {
-    }
-    ~TMessageRequestHandlerScope() { SetMessageRequestHandler(std::move(m_previous)); }
-    TMessageRequestHandlerScope(const TMessageRequestHandlerScope &) = delete;
-    TMessageRequestHandlerScope &operator=(const TMessageRequestHandlerScope &) = delete;
+    explicit THandlerScope(THandler Handler) : m_previous(Set(std::move(Handler))) {}
+    ~THandlerScope() { Set(std::move(m_previous)); }
+    THandlerScope(const THandlerScope &) = delete;
+    THandlerScope &operator=(const THandlerScope &) = delete;
 
 private:
-    TMessageRequestHandler m_previous;
+    THandler m_previous;
 };
 
+using TMessageRequestHandlerScope = THandlerScope<TMessageRequestHandler, SetMessageRequestHandler>;
 // Replaces the box for the life of the object (tests).
-class TMessageDlgHandlerScope {
-public:
-    explicit TMessageDlgHandlerScope(TMessageDlgHandler handler) : m_previous(SetMessageDlgHandler(std::move(handler))) {}
-    ~TMessageDlgHandlerScope() { SetMessageDlgHandler(std::move(m_previous)); }
-    TMessageDlgHandlerScope(const TMessageDlgHandlerScope &) = delete;
-    TMessageDlgHandlerScope &operator=(const TMessageDlgHandlerScope &) = delete;
-
-private:
-    TMessageDlgHandler m_previous;
-};
+using TMessageDlgHandlerScope = THandlerScope<TMessageDlgHandler, SetMessageDlgHandler>;
 
 // ---------------------------------------------------------------- input box
 
@@ -110,16 +102,7 @@ TInputQueryHandler SetInputQueryHandler(TInputQueryHandler Handler);
 void SetInputQueryBox(TInputQueryHandler Box);
 
 // Replaces the box for the life of the object (tests).
-class TInputQueryHandlerScope {
-public:
-    explicit TInputQueryHandlerScope(TInputQueryHandler handler) : m_previous(SetInputQueryHandler(std::move(handler))) {}
-    ~TInputQueryHandlerScope() { SetInputQueryHandler(std::move(m_previous)); }
-    TInputQueryHandlerScope(const TInputQueryHandlerScope &) = delete;
-    TInputQueryHandlerScope &operator=(const TInputQueryHandlerScope &) = delete;
-
-private:
-    TInputQueryHandler m_previous;
-};
+using TInputQueryHandlerScope = THandlerScope<TInputQueryHandler, SetInputQueryHandler>;
 
 // ---------------------------------------------------------------- open and save dialogs
 
