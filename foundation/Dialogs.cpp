@@ -77,6 +77,52 @@ void SetMessageDlgBox(TMessageDlgBox b)
     box() = std::move(b);
 }
 
+// ---------------------------------------------------------------- input box
+
+namespace {
+
+TInputQueryHandler &inputQueryHandler()
+{
+    static TInputQueryHandler h;
+    return h;
+}
+
+TInputQueryHandler &inputQueryBox()
+{
+    static TInputQueryHandler b;
+    return b;
+}
+
+}  // namespace
+
+bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value)
+{
+    // The answer only reaches Value on OK, whatever the handler does with its copy.
+    QString answer = Value;
+    bool ok = false;
+    if (inputQueryHandler())
+        ok = inputQueryHandler()(Caption, Prompt, answer);
+    else if (inputQueryBox())
+        ok = inputQueryBox()(Caption, Prompt, answer);
+    else
+        qWarning("%s", qUtf8Printable(Caption + QStringLiteral(": ") + Prompt));
+    if (ok)
+        Value = answer;
+    return ok;
+}
+
+TInputQueryHandler SetInputQueryHandler(TInputQueryHandler Handler)
+{
+    TInputQueryHandler old = std::move(inputQueryHandler());
+    inputQueryHandler() = std::move(Handler);
+    return old;
+}
+
+void SetInputQueryBox(TInputQueryHandler Box)
+{
+    inputQueryBox() = std::move(Box);
+}
+
 // ---------------------------------------------------------------- open and save dialogs
 
 namespace {

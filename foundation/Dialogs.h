@@ -96,6 +96,31 @@ private:
     TMessageDlgHandler m_previous;
 };
 
+// ---------------------------------------------------------------- input box
+
+// Asks for one line of text under Caption with Prompt, prefilled with Value.
+// True on OK with Value holding the text; false (Value untouched) otherwise.
+bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value);
+
+using TInputQueryHandler = std::function<bool(const QString &Caption, const QString &Prompt, QString &Value)>;
+// Replaces the box (tests; an empty handler restores it); returns the previous handler.
+TInputQueryHandler SetInputQueryHandler(TInputQueryHandler Handler);
+// The widget box, installed by the program at start (foundation/ui). With
+// neither, the prompt goes to the log and the answer is Cancel.
+void SetInputQueryBox(TInputQueryHandler Box);
+
+// Replaces the box for the life of the object (tests).
+class TInputQueryHandlerScope {
+public:
+    explicit TInputQueryHandlerScope(TInputQueryHandler handler) : m_previous(SetInputQueryHandler(std::move(handler))) {}
+    ~TInputQueryHandlerScope() { SetInputQueryHandler(std::move(m_previous)); }
+    TInputQueryHandlerScope(const TInputQueryHandlerScope &) = delete;
+    TInputQueryHandlerScope &operator=(const TInputQueryHandlerScope &) = delete;
+
+private:
+    TInputQueryHandler m_previous;
+};
+
 // ---------------------------------------------------------------- open and save dialogs
 
 struct TFileDialogRequest {

@@ -21,8 +21,6 @@ class TPDFImage;
 
 using TColor = std::int32_t; // 0x00BBGGRR
 
-enum TPDFLineCap { lcButtEnd, lcRound, lcProjectingSquare };
-enum TPDFLineJoin { ljMiter, ljRound, ljBevel };
 enum THorJust { hjLeft, hjCenter, hjRight };
 enum TVertJust { vjUp, vjCenter, vjDown };
 

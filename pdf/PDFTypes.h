@@ -6,14 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/gdi/PDFError.h"
+
 // The 8-bit string of the writer: every token, dictionary line and stream byte.
 using PDFString = std::string;
-
-// Errors of the writer; messages are UTF-8.
-class EPDFError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class EPDFStringListError : public EPDFError {
 public:
@@ -70,6 +66,21 @@ struct TPDFColor {
         struct { double Cyan, Magenta, Yellow, Key; };
         double C[4] = {0, 0, 0, 0};
     };
+};
+
+enum TPDFLineCap { lcButtEnd, lcRound, lcProjectingSquare };
+enum TPDFLineJoin { ljMiter, ljRound, ljBevel };
+
+// Options of the conversion of metafiles into PDF content. The reference
+// device is the program's fixed 96 dpi one (the screen).
+struct TPDFEMFParseOptions {
+    bool CanvasOver = false;        // a page's metafile is painted over its direct content
+    bool Redraw = true;             // kept for stored settings; nothing is re-recorded
+    bool ColorImagesAsJPEG = false; // colour bitmaps as JPEG instead of deflated
+    TPDFLineCap LineCap = lcProjectingSquare;
+    TPDFLineJoin LineJoin = ljBevel;
+    bool UseScreen = true;          // the reference device is the screen
+    bool UseFrame = false;          // clip the conversion to the metafile's frame
 };
 
 struct TDoublePoint {

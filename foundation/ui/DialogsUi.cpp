@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QPushButton>
 
 namespace {
@@ -115,8 +116,25 @@ void PrepareMessageBox(QMessageBox &Box, const TMessageRequest &Request,
     Box.setDefaultButton(static_cast<QPushButton *>(Map.front().first));
 }
 
+bool ShowInputQueryBox(const QString &Caption, const QString &Prompt, QString &Value)
+{
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("InputQuery"));
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setWindowTitle(Caption);
+    dlg.setLabelText(Prompt);
+    dlg.setTextValue(Value);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    Value = dlg.textValue();
+    return true;
+}
+
 void InstallWidgetDialogs()
 {
     SetMessageDlgBox(showBox);
+    SetInputQueryBox(ShowInputQueryBox);
     SetFileDialogBox(showFileDialog);
 }

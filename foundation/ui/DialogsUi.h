@@ -9,10 +9,13 @@
 #include <vector>
 
 // Makes MessageDlg show a modal box with German buttons (with a list of lines
-// or a check box when the request asks for one) and ExecuteFileDialog a
-// QFileDialog. The program calls it once at
-// start; a handler set by tests still comes first.
+// or a check box when the request asks for one), InputQuery an input box and
+// ExecuteFileDialog a QFileDialog. The program calls it once at start; a
+// handler set by tests still comes first.
 void InstallWidgetDialogs();
+
+// The input box behind InputQuery: one line edit with "OK" and "Abbrechen".
+bool ShowInputQueryBox(const QString &Caption, const QString &Prompt, QString &Value);
 
 // A button of the boxes: its German caption, its role and the modal result it gives.
 struct TMessageButtonSpec {

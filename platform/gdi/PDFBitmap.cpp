@@ -1,4 +1,4 @@
-#include "PDFGraphics.h"
+#include "platform/gdi/PDFBitmap.h"
 
 TPDFBitmap::TPDFBitmap(int Width, int Height, TPDFPixelFormat Format)
     : FWidth(Width), FHeight(Height), FFormat(Format)
