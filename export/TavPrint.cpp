@@ -255,6 +255,34 @@ QString GetPrinterName(int Index)
     return Index >= 0 && Index < names.size() ? names[Index] : QString();
 }
 
+namespace {
+QString &selectedPrinter()
+{
+    static QString name;
+    return name;
+}
+}  // namespace
+
+QString GetActualPrinterName()
+{
+    const QStringList names = GetPrinterNames();
+    if (names.contains(selectedPrinter()))
+        return selectedPrinter();
+    return names.isEmpty() ? QString() : names.first();
+}
+
+int GetPrinterIndex()
+{
+    return int(GetPrinterNames().indexOf(GetActualPrinterName()));
+}
+
+void SetPrinter(int Index)
+{
+    const QString name = GetPrinterName(Index);
+    if (!name.isEmpty() && name != selectedPrinter())
+        selectedPrinter() = name;
+}
+
 void GetPrinterBins(const QString &Printer, std::vector<TPrinterBin> &Bins, bool &DuplexSupported, int &DefaultBin)
 {
     Bins.clear();

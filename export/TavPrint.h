@@ -74,7 +74,13 @@ void ReadPpdBins(const QString &PpdFile, std::vector<TPrinterBin> &Bins, bool &D
 
 // Printer names in the system's order; empty on any error.
 QStringList GetPrinterNames();
+// Empty for a bad index.
 QString GetPrinterName(int Index);
+// The printer the program prints on: the system's first until one is selected.
+QString GetActualPrinterName();
+int GetPrinterIndex();
+// Selects the printer of that index; a bad index changes nothing.
+void SetPrinter(int Index);
 // The bins of a printer (none without printers).
 void GetPrinterBins(const QString &Printer, std::vector<TPrinterBin> &Bins, bool &DuplexSupported, int &DefaultBin);
 

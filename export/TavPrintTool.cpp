@@ -246,6 +246,8 @@ void TTavPrintTool::PrinterChanged(int Index)
         return;
     const bool havePrinters = !Printers.isEmpty();
     PrinterName = havePrinters && Index >= 0 && Index < Printers.size() ? Printers[Index] : QString();
+    if (!PrinterName.isEmpty())
+        SetPrinter(Index);
 
     if (!havePrinters) {
         ColorPrinterState = Qt::Checked;
