@@ -7,13 +7,12 @@
 #include "foundation/TavUtilClipboard.h"
 #include "foundation/TavUtilFileInfo.h"
 #include "foundation/TavUtilPaths.h"
+#include "foundation/TavUtilShell.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QDesktopServices>
 #include <QProcess>
-#include <QUrl>
 
 namespace {
 
@@ -23,12 +22,10 @@ TExportReportHandler &reportHandler()
     return h;
 }
 
-// Until the shell's own routine serves here: the desktop's associated program.
+// The desktop's associated program; the shell routine reports its own failures.
 TExportFileAction &openFileHandler()
 {
-    static TExportFileAction h = [](const QString &FileName) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
-    };
+    static TExportFileAction h = [](const QString &FileName) { RunFile(FileName); };
     return h;
 }
 

@@ -2,11 +2,12 @@
 #include "ListingPipeline.h"
 
 #include "foundation/Dialogs.h"
+#include "foundation/TavMsgDlg.h"
+#include "foundation/TavUtilShell.h"
 #include "foundation/TavUtilConvert.h"
 #include "platform/os/SyncObjs.h"
 #include "platform/rtl/FileNames.h"
 
-#include <QUuid>
 #include <algorithm>
 #include <iterator>
 
@@ -31,18 +32,6 @@ QString builtInCaption(const QString &ObjectName)
         {QStringLiteral("rbList"), QStringLiteral("Datei- & Ordnerliste")},
     };
     return captions.value(ObjectName, ObjectName);
-}
-
-// A name no other scan of this process uses.
-QString uniqueEventName()
-{
-    return QStringLiteral("Catalox.Scan.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-// The box with a list of lines under its message.
-int messageDlgLines(const QString &Msg, const QStringList &Lines, TMsgDlgType Type, TMsgDlgButtons Buttons)
-{
-    return MessageDlg(Msg + QStringLiteral("\n\n") + Lines.join(u'\n'), Type, Buttons);
 }
 
 // Fields whose display text is no number the XML packet could type.
@@ -146,9 +135,9 @@ void TListingPipeline::StartExport(const TListingOptions &Options)
         return;
     }
     if (!missing.isEmpty()
-        && messageDlgLines(QStringLiteral("Die folgenden Ordner existieren nicht. Vorgang ohne diese Ordner "
-                                          "fortsetzen?"),
-                           missing, mtError, mbYesNo)
+        && TavMessageDlg(QStringLiteral("Die folgenden Ordner existieren nicht. Vorgang ohne diese Ordner "
+                                        "fortsetzen?"),
+                         mtError, mbYesNo, 0, missing)
                != mrYes)
         return;
 
@@ -292,7 +281,7 @@ void TListingPipeline::ExportAssiFirstRecord(TExportAssi *Sender, TExpFormat Exp
 
     m_progressDlg.SetTitle(QStringLiteral("Dateien werden gesucht..."));
     m_progressDlg.MainCaption(QString());
-    const QString eventName = uniqueEventName();
+    const QString eventName = GetUniqueEventName();
     m_searchThread->WaitForEventName = eventName;
     m_progressDlg.SetEventName(eventName);
     m_searchThread->Start();

@@ -267,3 +267,59 @@ TEST(ListViewEdit, MessagesAndCounts)
                                       QStringLiteral("Eintrag")),
               QStringLiteral("1 Eintrag"));
 }
+
+TEST(ListViewEdit, SearchRefillsAndLoadsASingleHit)
+{
+    Host h;
+    const QStringList all{QStringLiteral("Anna"), QStringLiteral("Bert"), QStringLiteral("Carla"), QStringLiteral("Dora")};
+    int refills = 0;
+    h.edit.OnSearchAddFound = [&](QObject *, const QString &ToSearch) {
+        ++refills;
+        for (const QString &name : all)
+            if (ToSearch.isEmpty() || name.contains(ToSearch, Qt::CaseInsensitive))
+                h.lv.AddItem(name);
+    };
+    h.select(0);
+    h.settle();
+    h.log.clear();
+
+    EXPECT_TRUE(h.edit.Search(QStringLiteral("ar")));  // Carla only
+    ASSERT_EQ(h.lv.Count(), 1);
+    EXPECT_EQ(h.log, QStringList{QStringLiteral("load Carla")});
+    EXPECT_TRUE(h.lv.Items(0)->isSelected());
+    EXPECT_FALSE(h.edit.Changed());
+    h.settle();  // the silent new record does not come after it
+    EXPECT_EQ(h.log.size(), 1);
+
+    h.log.clear();
+    EXPECT_TRUE(h.edit.Search(QStringLiteral("a")));  // Anna, Carla, Dora
+    EXPECT_EQ(h.lv.Count(), 3);
+    EXPECT_TRUE(h.log.isEmpty());
+    h.settle();
+    EXPECT_EQ(h.log, QStringList{QStringLiteral("new 0")});
+
+    EXPECT_FALSE(h.edit.Search(QStringLiteral("xyz")));
+    EXPECT_EQ(h.lv.Count(), 0);
+    EXPECT_FALSE(h.edit.Search(QString()));
+    EXPECT_EQ(h.lv.Count(), 4);
+    const int before = refills;
+    EXPECT_FALSE(h.edit.Search(QString()));  // all are listed already
+    EXPECT_EQ(refills, before);
+}
+
+TEST(ListViewEdit, ClickingAnItemWhileANewRecordIsTypedSavesAndShowsTheNewOne)
+{
+    Host h;
+    h.edit.New();
+    h.settle();
+    h.type(QStringLiteral("Emil"));
+    h.select(1);  // "Ja" to saving
+    ASSERT_EQ(h.lv.Count(), 5);
+    EXPECT_EQ(h.lv.Items(4)->text(0), QStringLiteral("Emil"));
+    // The saved record is what the list shows and what loads.
+    ASSERT_EQ(h.lv.selectedItems().size(), 1);
+    EXPECT_EQ(h.lv.selectedItems().first(), h.lv.Items(4));
+    h.settle();
+    EXPECT_EQ(h.log.mid(1), (QStringList{QStringLiteral("query"), QStringLiteral("post Emil"), QStringLiteral("load Emil")}));
+    EXPECT_FALSE(h.edit.Changed());
+}

@@ -94,9 +94,10 @@ struct TBoxes {
     QStringList Texts;
     std::vector<TMsgDlgType> Types;
     int Answer = mrYes;
-    TMessageDlgHandlerScope scope{[this](const QString &msg, TMsgDlgType type, TMsgDlgButtons) {
-        Texts << msg;
-        Types.push_back(type);
+    // A box with a list shows as its text, a blank line and the lines.
+    TMessageRequestHandlerScope scope{[this](TMessageRequest &r) {
+        Texts << (r.ShowLines ? r.Text + QStringLiteral("\n\n") + r.Lines.join(u'\n') : r.Text);
+        Types.push_back(r.Type);
         return Answer;
     }};
 };
