@@ -369,6 +369,24 @@ QByteArray EncodeGif(const QImage &Image)
                           palette.data())
         == GIF_ERROR)
         return {};
+    // The quantizer keeps five bits a channel: white would come out grey.
+    // Each palette entry becomes the mean of the pixels it stands for.
+    std::vector<uint64_t> sums(256 * 4, 0);
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t *s = &sums[size_t(indexes[i]) * 4];
+        s[0] += r[i];
+        s[1] += g[i];
+        s[2] += b[i];
+        ++s[3];
+    }
+    for (int i = 0; i < colors && i < 256; ++i) {
+        const uint64_t *s = &sums[size_t(i) * 4];
+        if (s[3] == 0)
+            continue;
+        palette[size_t(i)].Red = GifByteType((s[0] + s[3] / 2) / s[3]);
+        palette[size_t(i)].Green = GifByteType((s[1] + s[3] / 2) / s[3]);
+        palette[size_t(i)].Blue = GifByteType((s[2] + s[3] / 2) / s[3]);
+    }
     QByteArray out;
     int error = 0;
     GifFileType *gif = EGifOpen(&out, gifWrite, &error);

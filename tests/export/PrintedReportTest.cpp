@@ -142,6 +142,9 @@ TEST(PageImages, TwelvePagesNumberedOnePagePlain)
         ASSERT_EQ(runTool(QStringLiteral("file"), {one.filePath(QString::fromLatin1(name))}, &out), 0);
         EXPECT_TRUE(out.contains("794 x 1123") || out.contains("794x1123")) << out.toStdString();
     }
+    // The paper stays white through the colour reduction of GIF.
+    const QImage gif(one.filePath(QStringLiteral("liste.gif")));
+    EXPECT_EQ(gif.pixel(5, 5), qRgb(255, 255, 255));
 }
 
 TEST(PageImages, MetafilesReadByRealReadersAndAskedAboutBeforeOverwriting)
