@@ -26,6 +26,11 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTreeView>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
@@ -57,6 +62,7 @@ void fillImageList(TImageList &List)
     List.Add(s->standardIcon(QStyle::SP_DialogApplyButton));  // 18 start
     List.Add(s->standardIcon(QStyle::SP_ArrowBack));          // 19 back
     List.Add(s->standardIcon(QStyle::SP_ArrowForward));       // 20 next
+    List.Add(s->standardIcon(QStyle::SP_DialogCancelButton)); // 21 excluded folder
 }
 
 QString stripMnemonic(const QString &Caption)
@@ -86,7 +92,10 @@ TMainDlg::TMainDlg(QWidget *parent) : QMainWindow(parent)
     createComponents();
     createActions();
     createFrame();
+    createDirsPage();
+    createFilesPage();
     createLayoutPage();
+    createColumnsPage();
     formCreate();
 }
 
@@ -95,6 +104,11 @@ TMainDlg::~TMainDlg()
     // The scan thread reads the pipeline's state: it goes first.
     delete Pipeline;
     Pipeline = nullptr;
+    // The lists go before the controls their handlers update.
+    for (TListView *lv : {static_cast<TListView *>(lvDirs), static_cast<TListView *>(lvFields),
+                          static_cast<TListView *>(lvFieldsUse)})
+        if (lv)
+            lv->OnSelectItem = nullptr;
 }
 
 void TMainDlg::createComponents()
@@ -228,16 +242,6 @@ void TMainDlg::createFrame()
     page(tsFiles, "tsFiles", QStringLiteral("Dateien"), imgFiles);
     page(tsLayout, "tsLayout", QStringLiteral("Layout"), imgLayout);
     page(tsColumns, "tsColumns", QStringLiteral("Spalten"), imgColumns);
-    pColsNotUsed = new QLabel(
-        QStringLiteral("In den Layouts \"Nur Ordner\" und \"Ordnernamen als Baum\" werden nur die Ordner ausgegeben; "
-                       "die Spalten werden nicht verwendet."),
-        tsColumns);
-    pColsNotUsed->setObjectName(QStringLiteral("pColsNotUsed"));
-    static_cast<QLabel *>(pColsNotUsed)->setWordWrap(true);
-    auto *cl = new QVBoxLayout(tsColumns);
-    cl->addWidget(pColsNotUsed);
-    cl->addStretch(1);
-    pColsNotUsed->hide();
     v->addWidget(pcMain, 1);
 
     pBottom = new QWidget(central);
@@ -332,13 +336,21 @@ void TMainDlg::formCreate()
         SetEscExit(s.EscExit);
         HideExitMsg = s.HideExitMsg;
         TreeSubDirsNew = s.TreeSubDirsNew;
+        TreeSubDirsNewChanged();
         AddDirFrom = s.AddDirFrom;
+        auto *from = findChild<QRadioButton *>(AddDirFrom);
+        if (from != rbAddDirFromClipboard && from != rbAddDirFormField)
+            from = rbAddDirFormTree;
+        from->setChecked(true);
         ColTemplates.LoadFromIni(ini, QStringLiteral("ColTemplates"));
+        FillPopColTemplate();
         LoadFromIni(ini, QStringLiteral("Template0"), false);
     }
     AfterLoadSettings();
     applyCommandLine();
+    tsFilesResize();
     tsLayoutResize();
+    tsColumnsResize();
 }
 
 void TMainDlg::bindDocument()
@@ -396,14 +408,6 @@ void TMainDlg::applyCommandLine()
     }
     for (const QString &d : dirs)
         AddFolder(d, depth);
-}
-
-bool TMainDlg::AddFolder(const QString &Dir, int Depth)
-{
-    if (Dir.isEmpty() || Job.Folders.IndexOfDir(Dir) >= 0)
-        return false;
-    Job.Folders.Add(std::make_unique<TDirFolder>(Dir, Depth));
-    return true;
 }
 
 void TMainDlg::SetEscExit(bool Value)
@@ -471,6 +475,8 @@ void TMainDlg::LoadFromIni(TCustomIniFile &Ini, const QString &Section, bool Loa
 {
     Job.LoadFromIni(Ini, Section, LoadFolders);
     PageStateToControls(Job.Page);
+    if (LoadFolders)
+        DisplayFolders();
 }
 
 bool TMainDlg::LoadFromFile(const QString &FileName, bool LoadFolders)
@@ -478,6 +484,8 @@ bool TMainDlg::LoadFromFile(const QString &FileName, bool LoadFolders)
     if (!Job.LoadFromFile(FileName, LoadFolders))
         return false;
     PageStateToControls(Job.Page);
+    if (LoadFolders)
+        DisplayFolders();
     AfterLoadSettings();
     return true;
 }
@@ -486,6 +494,17 @@ void TMainDlg::AfterLoadSettings()
 {
     rbListClick();
     cbGroupHeaderClick();
+    AddFields(lvFields, lvFieldsUse, QString());
+    SortFieldsList();
+    lvDirsSelectItem();
+    lvFieldsUseSelectItem();
+    lvFieldsSelectItem();
+    lvFieldsUseCountChanged();
+    lvFieldsCountChanged();
+    cbFileSizeMinClick();
+    cbFileSizeMaxClick();
+    eFileSizeMinValueChange();
+    eFileSizeMaxValueChange();
 }
 
 bool TMainDlg::SaveSettings()
@@ -494,13 +513,16 @@ bool TMainDlg::SaveSettings()
     TTavIni ini(name);
     ini.SetSaveAtFree(false);
     TMainSettings s;
-    s.gbDirSelWidth = gbDirSelWidthInit;
+    s.gbDirSelWidth = FormShowDone ? gbDirSel->width() : gbDirSelWidthInit;
     s.DirRealDepth = DirRealDepth;
     s.DropFilesListSubDirs = DropFilesListSubDirs;
     s.ParamListSubDirs = ParamListSubDirs;
     s.EscExit = FEscExit;
     s.HideExitMsg = HideExitMsg;
     s.TreeSubDirsNew = TreeSubDirsNew;
+    for (QRadioButton *b : {rbAddDirFromClipboard, rbAddDirFormField, rbAddDirFormTree})
+        if (b->isChecked())
+            AddDirFrom = b->objectName();
     s.AddDirFrom = AddDirFrom;
     PageStateFromControls(Job.Page);
     SaveMainSettings(ini, s, Job, ColTemplates);
@@ -530,6 +552,22 @@ void TMainDlg::formShow()
     FormShowDone = true;
     pBottomResize();
     tsLayoutResize();
+    tsFilesResize();
+    tsColumnsResize();
+    LV_MaximizeColumn(lvDirs, 0);
+    splTree->setSizes({gbDirSelWidthInit, std::max(1, splTree->width() - gbDirSelWidthInit)});
+    gbDirSelWidthPercent = tsDirs->width() > 0 ? double(gbDirSel->width()) / tsDirs->width() : 0;
+    resizeDirSel();
+}
+
+void TMainDlg::resizeDirSel()
+{
+    if (!FormShowDone || tsDirs->width() <= 0 || gbDirSelWidthPercent <= 0)
+        return;
+    const int most = int(std::lround(0.7 * width()));
+    const int w = std::max(gbDirSel->minimumWidth(),
+                           std::min(int(std::lround(tsDirs->width() * gbDirSelWidthPercent)), most));
+    splTree->setSizes({w, std::max(1, splTree->width() - w - splTree->handleWidth())});
 }
 
 void TMainDlg::closeEvent(QCloseEvent *Event)
@@ -547,14 +585,40 @@ void TMainDlg::resizeEvent(QResizeEvent *Event)
     QMainWindow::resizeEvent(Event);
     pBottomResize();
     tsLayoutResize();
+    tsFilesResize();
+    tsColumnsResize();
+    resizeDirSel();
 }
 
 bool TMainDlg::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == pBottom && Event->type() == QEvent::Resize)
         pBottomResize();
-    if (Watched == tsLayout && Event->type() == QEvent::Resize)
-        tsLayoutResize();
+    if (Event->type() == QEvent::Resize) {
+        if (Watched == tsLayout)
+            tsLayoutResize();
+        else if (Watched == tsFiles)
+            tsFilesResize();
+        else if (Watched == tsColumns)
+            tsColumnsResize();
+        else if (Watched == gbDirSel)
+            FormResizeDirs();
+    }
+    if (Event->type() == QEvent::KeyPress && (Watched == eFileSizeMinValue || Watched == eFileSizeMaxValue)) {
+        // Only digits and editing keys reach the size edits.
+        auto *key = static_cast<QKeyEvent *>(Event);
+        if (!key->text().isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            QChar c = key->text().at(0);
+            if (!AcceptKeyInt(c, false) || c.isNull())
+                return true;
+        }
+    }
+    if (Event->type() == QEvent::FocusIn) {
+        if (Watched == eManualDir)
+            rbAddDirFormField->setChecked(true);
+        else if (Watched == jsTree)
+            rbAddDirFormTree->setChecked(true);
+    }
     return QMainWindow::eventFilter(Watched, Event);
 }
 

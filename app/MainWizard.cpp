@@ -155,6 +155,8 @@ void TMainDlg::createLayoutPage()
 
 void TMainDlg::PageStateFromControls(TListingPageState &State) const
 {
+    FilesStateFromControls(State);
+    ColumnsStateFromControls(State);
     State.ShowDirFileCount = cbShowDirFileCount->isChecked();
     State.ShowDirSize = cbShowDirSize->isChecked();
     State.ShowDirSizeNice = cbShowDirSizeNice->isChecked();
@@ -175,6 +177,8 @@ void TMainDlg::PageStateFromControls(TListingPageState &State) const
 
 void TMainDlg::PageStateToControls(const TListingPageState &State)
 {
+    ColumnsStateToControls(State);
+    FilesStateToControls(State);
     cbShowDirFileCount->setChecked(State.ShowDirFileCount);
     cbShowDirSize->setChecked(State.ShowDirSize);
     cbShowDirSizeNice->setChecked(State.ShowDirSizeNice);
@@ -238,6 +242,13 @@ void TMainDlg::pcMainChange()
     btnBack->update();
     if (Tabs)
         Tabs->SetActivePageIndexFromPageControl(pcMain->currentIndex());
+    // A page laid out while hidden is centred again now that it has its size.
+    if (pcMain->currentWidget() == tsFiles)
+        tsFilesResize();
+    else if (pcMain->currentWidget() == tsLayout)
+        tsLayoutResize();
+    else if (pcMain->currentWidget() == tsColumns)
+        tsColumnsResize();
 }
 
 void TMainDlg::TabsChange()

@@ -554,8 +554,9 @@ QImage TTavButton::CurrentGlyph()
     OldButtonState = state;
     QImage glyph;
     if (FImages && FImageIndex >= 0 && FImageIndex < FImages->Count()) {
+        // The list's pictures carry their own alpha: start from a clear glyph.
         glyph = QImage(FImages->Width(), FImages->Height(), QImage::Format_ARGB32);
-        glyph.fill(ColorToQColor(clFuchsia));
+        glyph.fill(Qt::transparent);
         QPainter p(&glyph);
         FImages->Draw(p, 0, 0, FImageIndex);
     } else {

@@ -157,6 +157,36 @@ TEST(TavButton, DisabledGlyphTurnsToTheDisabledColourAndHidesWhenAsked)
     EXPECT_TRUE(b->isVisible());
 }
 
+TEST(TavButton, ImageListGlyphShowsTheFaceAroundItsPicture)
+{
+    // A picture of the list with a transparent border: the face shows through, never a key colour.
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 6; y < 10; ++y)
+        for (int x = 6; x < 10; ++x)
+            picture.setPixelColor(x, y, Qt::red);
+    TImageList images;
+    images.Add(QIcon(QPixmap::fromImage(picture)));
+    QWidget w;
+    auto *b = new TTavButton(&w);
+    b->setGeometry(0, 0, 40, 24);
+    b->SetStyle(btsColor);
+    b->SetImages(&images, 0);
+    w.show();
+    const QImage shot = b->grab().toImage();
+    const QColor face = shot.pixelColor(2, 12);
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            EXPECT_NE(c, QColor(Qt::magenta)) << x << "," << y;
+            red += c == QColor(Qt::red);
+        }
+    }
+    EXPECT_EQ(red, 16);
+    EXPECT_NE(face, QColor(Qt::magenta));
+}
+
 TEST(TavButton, RoundShapeCutsTheCorners)
 {
     QWidget w;
