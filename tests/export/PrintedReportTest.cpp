@@ -11,6 +11,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 TExportChoices imageChoices(const QString &dest, TImageFormat format)
@@ -477,4 +481,58 @@ TEST(RtfUtil, PicturePiece)
                                 "\\jpegblip\r\n01AB}\r\n\\par\r\n}\r\n"));
     EXPECT_EQ(JPGToRTF(QByteArray("\xFF", 1), QSize(3, 4), 5, 6, false, 100, 10, 10),
               QStringLiteral("{\r\n{\\pict\\jpegblip\\picw3\\pich4\r\nFF}\r\n\\par\r\n}\r\n"));
+}
+
+// ---------------------------------------------------------------- PDF steps
+
+TEST(PdfOutput, FileNameInUseAndErrorSteps)
+{
+    QTemporaryDir dir;
+    TReport report;
+    TTavPrintTool tool;
+    tool.Report = &report;
+    const QString pdf = dir.filePath(QStringLiteral("liste.pdf"));
+    tool.OnGetFileName = [&](TTavPrintTool *, QString &name, TImageFormat &, TPrintExportFmt kind) {
+        EXPECT_EQ(kind, pefPDF);
+        name = pdf;
+    };
+    QStringList messages;
+    TMessageDlgHandlerScope scope([&](const QString &msg, TMsgDlgType, TMsgDlgButtons) {
+        messages << msg;
+        return int(mrOk);
+    });
+    QString written;
+    int converted = 0;
+    TReportPdfHandler previous = SetReportPdfHandler([&](TTavPrintTool &, TReport &r, const QString &file) {
+        ++converted;
+        EXPECT_TRUE(r.Prepared());
+        EXPECT_EQ(file, pdf);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n");
+    });
+    EXPECT_TRUE(tool.Execute(pefPDF, nullptr, written));
+    EXPECT_EQ(written, pdf);
+    EXPECT_EQ(converted, 1);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // Open in another program: refused with its own message.
+    const int fd = ::open(pdf.toLocal8Bit().constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_FALSE(tool.Execute(pefPDF, nullptr, written));
+    ::close(fd);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("Die PDF-Datei \"%1\" konnte nicht erstellt werden, da sie durch ein "
+                                          "anderes Programm geöffnet ist.")
+                               .arg(pdf));
+
+    // A failing conversion is shown; the output step itself counts as done.
+    messages.clear();
+    SetReportPdfHandler([](TTavPrintTool &, TReport &, const QString &) {
+        throw Exception(QStringLiteral("Datenträger voll"));
+    });
+    EXPECT_TRUE(tool.Execute(pefPDF, nullptr, written));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Fehler beim Erstellen der PDF-Datei: Datenträger voll")});
+    SetReportPdfHandler(previous);
 }
