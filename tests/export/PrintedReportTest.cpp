@@ -317,6 +317,20 @@ TEST(Printing, NoQueueNoPrint)
     EXPECT_TRUE(printers.Printers->Jobs.empty());
 }
 
+TEST(Printing, RefusedJobIsNoSuccess)
+{
+    TPrintersScope printers;
+    printers.Printers->Queues = {{QStringLiteral("buero"), QString()}};
+    printers.Printers->Refusal = QStringLiteral("Drucker angehalten");
+    TReportHost host;
+    host.addField(QStringLiteral("Name"), QStringLiteral("Dateiname"));
+    host.addRows(2);
+    EXPECT_FALSE(host.run(fileChoices(efPrint, QString())));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(QStringLiteral("\"buero\"")));
+    EXPECT_TRUE(host.messages[0].endsWith(QStringLiteral("Drucker angehalten")));
+}
+
 TEST(Printing, BinsFromThePpd)
 {
     QTemporaryDir dir;

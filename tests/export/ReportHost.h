@@ -100,13 +100,19 @@ public:
             if (q.Name == Printer && !q.Ppd.isEmpty())
                 ReadPpdBins(q.Ppd, Bins, DuplexSupported, DefaultBin);
     }
-    bool Submit(const TPrintJob &Job, QString &) override
+    bool Submit(const TPrintJob &Job, QString &Error) override
     {
+        if (!Refusal.isEmpty()) {
+            Error = Refusal;
+            return false;
+        }
         Jobs.push_back({Job, readAll(Job.FileName)});
         return true;
     }
 
     std::vector<TQueue> Queues;
+    // Not empty: every job is refused with this text.
+    QString Refusal;
     std::vector<TJob> Jobs;
 };
 
