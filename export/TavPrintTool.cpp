@@ -402,10 +402,13 @@ bool TTavPrintTool::Execute(TPrintExportFmt ExportFmt, const std::function<void(
                 throw Exception(QStringLiteral("Kein PDF-Wandler vorhanden."));
             pdfHandler()(*this, *Report, name);
         } catch (const Exception &e) {
+            // A failed conversion is no output: nothing is opened or printed afterwards.
             MessageDlg(QStringLiteral("Fehler beim Erstellen der PDF-Datei: ") + e.Message(), mtError, mbOKOnly);
+            result = false;
         } catch (const std::exception &e) {
             MessageDlg(QStringLiteral("Fehler beim Erstellen der PDF-Datei: ") + QString::fromLocal8Bit(e.what()),
                        mtError, mbOKOnly);
+            result = false;
         }
         break;
     }

@@ -541,12 +541,25 @@ TEST(PdfOutput, FileNameInUseAndErrorSteps)
                                           "anderes Programm geöffnet ist.")
                                .arg(pdf));
 
-    // A failing conversion is shown; the output step itself counts as done.
+    // A failing conversion is shown and is no success.
     messages.clear();
     SetReportPdfHandler([](TTavPrintTool &, TReport &, const QString &) {
         throw Exception(QStringLiteral("Datenträger voll"));
     });
-    EXPECT_TRUE(tool.Execute(pefPDF, nullptr, written));
+    EXPECT_FALSE(tool.Execute(pefPDF, nullptr, written));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Fehler beim Erstellen der PDF-Datei: Datenträger voll")});
     SetReportPdfHandler(previous);
+}
+
+TEST(PdfOutput, WithoutAConverterTheRunFails)
+{
+    QTemporaryDir dir;
+    TReportHost host;
+    host.addField(QStringLiteral("Name"), QStringLiteral("Dateiname"));
+    host.addRows(2);
+    TReportPdfHandler previous = SetReportPdfHandler(nullptr);
+    EXPECT_FALSE(host.run(fileChoices(efPDF, dir.filePath(QStringLiteral("liste")))));
+    SetReportPdfHandler(previous);
+    EXPECT_EQ(host.messages,
+              QStringList{QStringLiteral("Fehler beim Erstellen der PDF-Datei: Kein PDF-Wandler vorhanden.")});
 }
