@@ -1,8 +1,10 @@
 #include "Main.h"
 
 #include "ProgressDlg.h"
+#include "Settings.h"
 #include "TavButton.h"
 #include "TavColorTabs.h"
+#include "TavOnlineUpdate.h"
 #include "export/ExportAssi.h"
 #include "foundation/Dialogs.h"
 #include "foundation/FileLoaderSaver.h"
@@ -140,6 +142,9 @@ void TMainDlg::createComponents()
     ExportAssi->setObjectName(QStringLiteral("ExportAssi"));
     ProgressDlg = new TProgressDlg(this);
     ProgressDlg->setObjectName(QStringLiteral("ProgressDlg"));
+    TavOnlineUpdate = new TTavOnlineUpdate(this);
+    TavOnlineUpdate->setObjectName(QStringLiteral("TavOnlineUpdate"));
+    TavOnlineUpdate->SetAppInfo(AppInfo);
     Pipeline = new TListingPipeline(*ExportAssi, *ProgressDlg);
     Pipeline->AppName = AppInfo->AppName();
     Pipeline->OnGetCaption = [this](const QString &Name) { return ControlCaption(Name); };
@@ -184,6 +189,8 @@ void TMainDlg::createActions()
     connect(acHelp, &QAction::triggered, this, [this] { AppInfo->ShowHelp(); });
     connect(acAbout, &QAction::triggered, this, [this] { AppInfo->ShowAboutDlg(); });
     connect(acWish, &QAction::triggered, this, [this] { AppInfo->ShowWishDlg(); });
+    connect(acOnlineUpdate, &QAction::triggered, this, [this] { TavOnlineUpdate->Execute(true); });
+    connect(acSettings, &QAction::triggered, this, [this] { acSettingsExecute(); });
     connect(acExportMen, &QAction::triggered, this, [this] { runExport(); });
     connect(acNew, &QAction::triggered, this, [this] { FileLS->FileNew(); });
     connect(acOpen, &QAction::triggered, this, [this] { FileLS->FileOpenDlg(); });
@@ -530,6 +537,29 @@ bool TMainDlg::SaveSettings()
     return CommitSettingsFile(ini, name);
 }
 
+void TMainDlg::acSettingsExecute()
+{
+    TProgramOptions o;
+    o.DropFilesListSubDirs = DropFilesListSubDirs;
+    o.ParamListSubDirs = ParamListSubDirs;
+    o.EscExit = FEscExit;
+    o.HideExitMsg = HideExitMsg;
+    o.DirRealDepth = DirRealDepth;
+    TSettingsDlg dlg(o, GetShellMenuCaption(), GetDefaultShellMenuCaption(), this);
+    dlg.IniName = Paths->IniName();
+    dlg.IniFormat = Paths->IniFormat;
+    dlg.OnHelp = [this](int) { AppInfo->ShowHelp(); };
+    if (!dlg.Execute(QString(), spAll, false))
+        return;
+    o = dlg.Options();
+    DropFilesListSubDirs = o.DropFilesListSubDirs;
+    ParamListSubDirs = o.ParamListSubDirs;
+    SetEscExit(o.EscExit);
+    HideExitMsg = o.HideExitMsg;
+    DirRealDepth = o.DirRealDepth;
+    SaveSettings();
+}
+
 void TMainDlg::runExport()
 {
     Pipeline->StartExport(GetListingOptions());
@@ -558,6 +588,7 @@ void TMainDlg::formShow()
     splTree->setSizes({gbDirSelWidthInit, std::max(1, splTree->width() - gbDirSelWidthInit)});
     gbDirSelWidthPercent = tsDirs->width() > 0 ? double(gbDirSel->width()) / tsDirs->width() : 0;
     resizeDirSel();
+    TavOnlineUpdate->Execute(false);
 }
 
 void TMainDlg::resizeDirSel()

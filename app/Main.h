@@ -49,6 +49,7 @@ class TListViewSorter;
 class TTavButton;
 class TTavColorTabs;
 class TTavLabel;
+class TTavOnlineUpdate;
 class TTripleRadioButton;
 class TWndStateSaver;
 
@@ -105,6 +106,7 @@ public:
     TFileLoaderSaver *FileLS = nullptr;
     TExportAssi *ExportAssi = nullptr;
     TProgressDlg *ProgressDlg = nullptr;
+    TTavOnlineUpdate *TavOnlineUpdate = nullptr;
     TListingPipeline *Pipeline = nullptr;
     TImageList ilMain{16, 16};
 
@@ -309,6 +311,7 @@ public:
     void cbShowDirSizeClick();
     void tsLayoutResize();
     void pBottomResize();
+    void acSettingsExecute();
 
 protected:
     void showEvent(QShowEvent *Event) override;

@@ -7,18 +7,12 @@
 #include "TavUtilSystem.h"
 #include "TavUtilText.h"
 
-#include "platform/rtl/Encoding.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QCursor>
 #include <QDate>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -30,6 +24,9 @@ const QString Homepage = QStringLiteral("https://www.tavrosk.example");
 const QString EMail = QStringLiteral("info@tavrosk.example");
 const QString ContactDataURL = QStringLiteral("https://www.tavrosk.example/contact.ini");
 const QString FeedbackURL = QStringLiteral("https://www.tavrosk.example/feedback.php?prog=%s");
+const QString UpdateVersionFileURL = QStringLiteral("https://update.tavrosk.example/updates.txt");
+const QString UpdateDownloadURL = QStringLiteral("https://www.tavrosk.example/update.php?prog=##PROG##");
+const QString UpdateChangesURL = QStringLiteral("https://www.tavrosk.example/##PROG##chg.htm");
 }  // namespace TavroskMaker
 
 namespace {
@@ -224,55 +221,14 @@ void TRegMasterDlg::LoadContactOnline()
     if (ContacDataURL.isEmpty() || LoadContactOnlineDone)
         return;
     WaitCursor wait;
-    const THttpGetResult r = HttpGetBlocking(ContacDataURL, ContactTimeoutMs, 64 * 1024);
-    if (!r.ok) {
+    const THttpGetResult r = HttpGet(ContacDataURL, ContactTimeoutMs, 64 * 1024);
+    if (!r.Ok) {
         Adresse.Clear();
         Adresse.Add(SContactFallback);
         return;
     }
-    applyContactText(DecodeTextBytes(r.body));
+    applyContactText(r.Text);
     LoadContactOnlineDone = true;
-}
-
-THttpGetResult HttpGetBlocking(const QString &Url, int TimeoutMs, qint64 MaxBytes)
-{
-    THttpGetResult result;
-    QNetworkAccessManager nam;
-    QString host;
-    int port = 0;
-    GetProxyServer(QStringLiteral("http"), host, port);
-    nam.setProxy(host.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy)
-                                : QNetworkProxy(QNetworkProxy::HttpProxy, host, quint16(port)));
-    QNetworkRequest req{QUrl(Url)};
-    req.setTransferTimeout(TimeoutMs);  // a stalled server must not hold the program
-    QNetworkReply *reply = nam.get(req);
-    bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) {
-        if (received > MaxBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (tooLarge) {
-        result.error = QStringLiteral("Die Antwort ist zu groß.");
-    } else if (reply->error() != QNetworkReply::NoError) {
-        result.error = reply->errorString();
-    } else if (status < 200 || status > 299) {
-        result.error = QStringLiteral("HTTP-Status %1").arg(status);
-    } else {
-        result.body = reply->readAll();
-        if (result.body.size() > MaxBytes)
-            result.error = QStringLiteral("Die Antwort ist zu groß.");
-        else
-            result.ok = true;
-    }
-    delete reply;
-    return result;
 }
 
 void TRegMasterDlg::SetAboutHook(THook Hook)

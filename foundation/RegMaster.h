@@ -25,6 +25,11 @@ extern const QString Homepage;
 extern const QString EMail;
 extern const QString ContactDataURL;
 extern const QString FeedbackURL;
+// The update check: version file, download and changes pages ("##PROG##" is
+// the program ID in lower case).
+extern const QString UpdateVersionFileURL;
+extern const QString UpdateDownloadURL;
+extern const QString UpdateChangesURL;
 }  // namespace TavroskMaker
 
 class TRegMasterDlg : public QObject {
@@ -103,12 +108,3 @@ private:
 
     QString m_regMainKey;
 };
-
-// The text of a reply: fails (empty, false) for a status other than 2xx or
-// more than MaxBytes. Shared by the program's web requests.
-struct THttpGetResult {
-    bool ok = false;
-    QByteArray body;
-    QString error;
-};
-THttpGetResult HttpGetBlocking(const QString &Url, int TimeoutMs, qint64 MaxBytes);

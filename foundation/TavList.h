@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <vector>
 
+class QIODevice;
+
 // ---------------------------------------------------------------- numbered sections
 
 // Asked once per item while saving; Save arrives true, false leaves the item out.
@@ -292,9 +294,41 @@ public:
     bool SortAsc() const { return m_sortAsc; }
     TNullOrder SortNullOrder() const { return m_sortNullOrder; }
 
+    // ---- text forms
+
+    // Row Line as one CSV line of ColCount fields; empty for a row beyond the
+    // table or an empty row entry. A negative Line raises EListError.
+    QString LineToCSV(int Line, const QString &SepField, const QString &SepText, bool CanHaveLineBreaks) const;
+    // Appends one row of the fields of a line with ";" and the double quote;
+    // the empty text appends an empty row entry. Control characters inside
+    // fields are dropped.
+    void LineFromCSV(const QString &CSVText);
+    // The whole table as one text: each row's line as one field with
+    // SEP_CSV_ALL_FIELD as separator and SEP_CSV_ALL_TEXT as quote.
+    QString SaveToCSV() const;
+    void LoadFromCSV(const QString &s);
+    // One key per row ("0", "1", ...) and "Count"; loading ends at the first
+    // missing key.
+    void SaveToIni(TCustomIniFile &Ini, const QString &Section) const;
+    void LoadFromIni(TCustomIniFile &Ini, const QString &Section);
+    // Binary form: signature, row count, each row's line in UTF-16LE (in
+    // single bytes of Windows-1252 for LoadFromStreamANSI). A stream without
+    // the signature leaves the table empty; a damaged one raises EReadError
+    // and leaves it empty too.
+    void SaveToStream(QIODevice &Stream) const;
+    void LoadFromStream(QIODevice &Stream);
+    void LoadFromStreamANSI(QIODevice &Stream);
+    // A list view's comma text: item i becomes row i, its tab-separated parts
+    // the cells.
+    void LoadFromListViewCommaText(const QString &s);
+
     // Text quote and field separator of the whole-table text form.
     QChar SEP_CSV_ALL_TEXT = u'#';
     QChar SEP_CSV_ALL_FIELD = u'|';
+
+    // Start (with the expected row count) and progress of LoadFromIni.
+    TProgressStartEvent OnLoadProgressStart;
+    TProgressEvent OnLoadProgress;
 
 private:
     struct RowDeleter {
@@ -304,6 +338,9 @@ private:
     struct CellRef;
 
     int findRow(const QString &Value, int Col, int FirstRow, bool &EndReached, bool part) const;
+    // Appends a row of these cells (none: an empty row entry).
+    void appendRow(const QStringList &Cells);
+    void loadFromStream(QIODevice &Stream, bool Ansi);
     // A cell as the row stores it; texts that repeat the column's last one are kept once.
     CellRef makeCell(int Col, const QString *Value);
     static RowPtr packRow(const std::vector<CellRef> &Cells);

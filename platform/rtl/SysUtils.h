@@ -31,9 +31,20 @@ CATALOX_EXCEPTION(EInOutError, Exception)
 CATALOX_EXCEPTION(EFOpenError, EInOutError)
 CATALOX_EXCEPTION(EFCreateError, EInOutError)
 CATALOX_EXCEPTION(EIniFileException, Exception)
+CATALOX_EXCEPTION(EAssertionFailed, Exception)
 CATALOX_EXCEPTION(ERangeError, Exception)
 CATALOX_EXCEPTION(EArgumentException, Exception)
 CATALOX_EXCEPTION(EAbort, Exception)
+CATALOX_EXCEPTION(EStreamError, Exception)
+CATALOX_EXCEPTION(EFilerError, EStreamError)
+
+// A stream ended early or holds what cannot be; without a text it carries the
+// runtime's message.
+class EReadError : public EFilerError {
+public:
+    EReadError() : EFilerError(QStringLiteral("Stream-Lesefehler")) {}
+    using EFilerError::EFilerError;
+};
 
 // Silent exception: ends an operation without a message.
 [[noreturn]] void Abort();

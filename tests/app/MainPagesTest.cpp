@@ -5,7 +5,7 @@
 #include "app/SubDirsDef.h"
 #include "app/SubDirsU.h"
 
-#include "common/TempHome.h"
+#include "AppHome.h"
 #include "foundation/Dialogs.h"
 #include "foundation/TavUtilCompare.h"
 #include "foundation/TavUtilShell.h"
@@ -136,7 +136,7 @@ const QString AlreadyListed = QStringLiteral(
 
 TEST(MainPages, TextFieldAddsNormalisedFoldersOnceAndExactly)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     QTemporaryDir t;
     QDir(t.path()).mkpath("Daten");
@@ -177,7 +177,7 @@ TEST(MainPages, TextFieldAddsNormalisedFoldersOnceAndExactly)
 
 TEST(MainPages, ClipboardLinesAnsweredNoAddOnlyExistingNewFolders)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     QTemporaryDir t;
     QDir(t.path()).mkpath("alt");
@@ -220,7 +220,7 @@ TEST(MainPages, ClipboardLinesAnsweredNoAddOnlyExistingNewFolders)
 
 TEST(MainPages, DroppedFoldersAndTheTreeAddFolders)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     QTemporaryDir t;
     QDir(t.path()).mkpath("a");
@@ -260,7 +260,7 @@ TEST(MainPages, DroppedFoldersAndTheTreeAddFolders)
 
 TEST(MainPages, DoubleClickEditKeepsTheListConsistent)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     Boxes boxes;
     TMainDlg dlg;
@@ -295,7 +295,7 @@ TEST(MainPages, DoubleClickEditKeepsTheListConsistent)
 
 TEST(MainPages, FrameAndExcludeMarkApplyToEverySelectedFolder)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     TMainDlg dlg;
     for (const char *d : {"/tmp/x1", "/tmp/x2", "/tmp/x3", "/tmp/x4"})
@@ -327,7 +327,7 @@ TEST(MainPages, FrameAndExcludeMarkApplyToEverySelectedFolder)
 
 TEST(MainPages, FolderListKeysMoveAndDeleteInStepWithTheFolders)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     Boxes boxes;
     TMainDlg dlg;
@@ -369,7 +369,7 @@ TEST(MainPages, FolderListKeysMoveAndDeleteInStepWithTheFolders)
 
 TEST(MainPages, MaskTemplatesAndTheUsersOwnMask)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     TMainDlg dlg;
     const int pictures = dlg.cbMask->findText("Bild-Dateien");
@@ -406,7 +406,7 @@ TEST(MainPages, MaskTemplatesAndTheUsersOwnMask)
 
 TEST(MainPages, AttributeWarningDateAndSizeControls)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     Boxes boxes;
     TMainDlg dlg;
@@ -461,7 +461,7 @@ TEST(MainPages, AttributeWarningDateAndSizeControls)
 
 TEST(MainPages, PagesSurviveASettingsDocument)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     QTemporaryDir t;
     const QString doc = t.filePath("job.ctlx");
@@ -512,7 +512,7 @@ TEST(MainPages, PagesSurviveASettingsDocument)
 
 TEST(MainPages, SortColumnFollowsTheSelectedUsedKind)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     TMainDlg dlg;
     ASSERT_EQ(kinds(dlg.lvFieldsUse),
@@ -545,7 +545,7 @@ TEST(MainPages, SortColumnFollowsTheSelectedUsedKind)
 
 TEST(MainPages, SearchAndTakeAllUsesExactlyTheMatchingKinds)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     TMainDlg dlg;
     dlg.eFieldsSearch->setText("Datum");
@@ -573,7 +573,7 @@ TEST(MainPages, SearchAndTakeAllUsesExactlyTheMatchingKinds)
 
 TEST(MainPages, TemplatesAndMovesNeverOfferAKindTwice)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     TMainDlg dlg;
     int film = -1;
@@ -613,7 +613,7 @@ TEST(MainPages, TemplatesAndMovesNeverOfferAKindTwice)
 
 TEST(MainPages, HintOfTheFolderLayoutsEscapesTheCaption)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     TMainDlg dlg;
     EXPECT_EQ(dlg.lColsNotUsed->text(),
@@ -628,7 +628,7 @@ TEST(MainPages, HintOfTheFolderLayoutsEscapesTheCaption)
 
 TEST(MainPages, AvailableListSortsByCategoryWithFilesFirst)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     TMainDlg dlg;
     // At start the list is sorted by caption.
@@ -656,7 +656,7 @@ TEST(MainPages, AvailableListSortsByCategoryWithFilesFirst)
 
 TEST(MainPages, UsedListSearchSelectsHitsAndMarksAFailedSearch)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     TMainDlg dlg;
     dlg.eFieldsUseSearch->setText("geändert");
@@ -674,7 +674,7 @@ TEST(MainPages, UsedListSearchSelectsHitsAndMarksAFailedSearch)
 
 TEST(MainPages, FileMaskAndTemplateDialogsChangeOnlyOnOk)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     TMainDlg dlg;
     dlg.eMask->setText("*.abc");
@@ -736,7 +736,7 @@ TEST(MainPages, FileMaskAndTemplateDialogsChangeOnlyOnOk)
 
 TEST(MainPages, DefaultDepthForNewFoldersAndTheHelpText)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     Boxes boxes;
     TMainDlg dlg;

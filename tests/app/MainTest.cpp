@@ -1,6 +1,6 @@
 #include "app/Main.h"
 
-#include "common/TempHome.h"
+#include "AppHome.h"
 #include "export/ExportAssi.h"
 #include "export/ExportRun.h"
 #include "foundation/Dialogs.h"
@@ -52,7 +52,7 @@ QStringList folders(const TMainDlg &Dlg)
 
 TEST(MainDlg, WizardWalksThePagesWithTheirButtonCaptions)
 {
-    TTempHome home;
+    TAppHome home;
     QTemporaryDir tree;
     QDir().mkpath(tree.filePath("x;y"));
     Params params{{QStringLiteral("Dir=%1").arg(tree.path())}};
@@ -86,7 +86,7 @@ TEST(MainDlg, WizardWalksThePagesWithTheirButtonCaptions)
 
 TEST(MainDlg, DirListIsSplitWithoutRepeats)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{QStringLiteral("Dir=/a/b; /c ;/a/b"), QStringLiteral("SubDirs=2")}};
     TMainDlg dlg;
     EXPECT_EQ(folders(dlg), (QStringList{"/a/b", "/c"}));
@@ -96,7 +96,7 @@ TEST(MainDlg, DirListIsSplitWithoutRepeats)
 
 TEST(MainDlg, EscapeClosesOnlyWhenSwitchedOn)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     QString iniName;
     {
@@ -122,7 +122,7 @@ TEST(MainDlg, EscapeClosesOnlyWhenSwitchedOn)
 
 TEST(MainDlg, ExitQuestionRemembersNotToAsk)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     QString iniName;
     int asked = 0;
@@ -154,7 +154,7 @@ TEST(MainDlg, ExitQuestionRemembersNotToAsk)
 
 TEST(MainDlg, LayoutChoicesEnableTheirControls)
 {
-    TTempHome home;
+    TAppHome home;
     Params params{{}};
     TMainDlg dlg;
     dlg.rbTree->click();
@@ -192,7 +192,7 @@ TEST(MainDlg, LayoutChoicesEnableTheirControls)
 
 TEST(MainDlg, StartOnTheLastPageListsTheFolderAsCsv)
 {
-    TTempHome home;
+    TAppHome home;
     QTemporaryDir tree, out;
     writeFile(tree.filePath("a.txt"), "12345");
     writeFile(tree.filePath("sub/b.txt"), QByteArray(1536, 'x'));

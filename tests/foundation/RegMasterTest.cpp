@@ -4,6 +4,7 @@
 
 #include "common/EnvScope.h"
 #include "common/TempHome.h"
+#include "common/TinyHttpServer.h"
 
 #include <QSysInfo>
 #include <QTcpServer>
@@ -12,46 +13,7 @@
 
 namespace {
 
-// A small web server on 127.0.0.1: answers each request with the next
-// scripted reply (an empty reply: reads the request and stays silent).
-class TinyServer {
-public:
-    explicit TinyServer(QList<QByteArray> replies) : m_replies(std::move(replies))
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection()) {
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    m_buffer[s] += s->readAll();
-                    if (!m_buffer[s].contains("\r\n\r\n"))
-                        return;
-                    requests << m_buffer[s];
-                    m_buffer.remove(s);
-                    const QByteArray reply = m_replies.isEmpty() ? QByteArray() : m_replies.takeFirst();
-                    if (!reply.isEmpty()) {
-                        s->write(reply);
-                        s->disconnectFromHost();
-                    }
-                });
-            }
-        });
-    }
-    quint16 Port() const { return m_server.serverPort(); }
-    QString Url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(path); }
-
-    QList<QByteArray> requests;
-
-private:
-    QTcpServer m_server;
-    QList<QByteArray> m_replies;
-    QHash<QTcpSocket *, QByteArray> m_buffer;
-};
-
-QByteArray ok(const QByteArray &body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
-}
+using TinyServer = TTinyHttpServer;
 
 const QByteArray kContact = "Street=Hauptstr. 1\r\nCity=Berlin\r\nPhone=123\r\nFax=456";
 
@@ -127,7 +89,7 @@ TEST(RegMaster, ContactFetch)
     EnvScope clean(kNoProxy);
     TRegMasterDlg a;
     catalox(a);
-    TinyServer server({"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", ok(kContact)});
+    TinyServer server({HttpNotFound(), HttpOk(kContact)});
     a.ContacDataURL = server.Url(QStringLiteral("/contact.ini"));
     a.TelFax.Add(QStringLiteral("Tel: eigene"));
 
@@ -147,10 +109,9 @@ TEST(RegMaster, ContactFetch)
 TEST(RegMaster, ContactFetchFollowsRedirectsAndFillsPhoneLines)
 {
     EnvScope clean(kNoProxy);
-    TinyServer server({});
-    TinyServer target({ok(kContact)});
-    TinyServer redirect({"HTTP/1.1 302 Found\r\nLocation: " + target.Url(QStringLiteral("/c.ini")).toLatin1() +
-                         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
+    TinyServer server(QList<QByteArray>{});
+    TinyServer target({HttpOk(kContact)});
+    TinyServer redirect({HttpRedirect(target.Url(QStringLiteral("/c.ini")))});
     TRegMasterDlg a;
     catalox(a);
     a.IsGerman = false;
@@ -171,7 +132,7 @@ TEST(RegMaster, ContactFetchFailures)
         closedPort = s.serverPort();
     }
     TinyServer silent({QByteArray()});
-    QByteArray huge = ok(QByteArray(70 * 1024, 'x'));
+    QByteArray huge = HttpOk(QByteArray(70 * 1024, 'x'));
     TinyServer large({huge});
     const QString urls[] = {QStringLiteral("http://127.0.0.1:%1/c.ini").arg(closedPort), silent.Url(QStringLiteral("/c.ini")),
                             large.Url(QStringLiteral("/c.ini"))};
@@ -188,7 +149,7 @@ TEST(RegMaster, ContactFetchFailures)
 
 TEST(RegMaster, ContactFetchGoesThroughTheProxy)
 {
-    TinyServer proxy({ok(kContact)});
+    TinyServer proxy({HttpOk(kContact)});
     const QByteArray proxyUrl = "http://127.0.0.1:" + QByteArray::number(proxy.Port()) + "/";
     EnvScope env(kNoProxy);
     EnvScope set({{"http_proxy", proxyUrl.constData()}});

@@ -227,4 +227,15 @@ TEST(CustomIniFile, TypedFormsAndSectionExists)
     EXPECT_DOUBLE_EQ(ini.ReadDate(QStringLiteral("S"), QStringLiteral("I"), 5), 5);
 }
 
+TEST(Exceptions, ReadErrorIsAStreamErrorWithTheRuntimesText)
+{
+    try {
+        throw EReadError();
+    } catch (const EStreamError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Stream-Lesefehler"));
+        EXPECT_STREQ(e.what(), "Stream-Lesefehler");
+    }
+    EXPECT_EQ(EReadError(QStringLiteral("anders")).Message(), QStringLiteral("anders"));
+}
+
 } // namespace
