@@ -1,6 +1,7 @@
 #include "ExportRun.h"
 
 #include "ExportWriter.h"
+#include "repExportAssi.h"
 
 #include "foundation/Dialogs.h"
 #include "foundation/TavUtilClipboard.h"
@@ -17,7 +18,7 @@ namespace {
 
 TExportReportHandler &reportHandler()
 {
-    static TExportReportHandler h;
+    static TExportReportHandler h = &ReportExport;
     return h;
 }
 

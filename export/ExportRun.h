@@ -13,6 +13,7 @@
 #include <vector>
 
 class TEncoding;
+class TTavPrintTool;
 
 // The dialog's choices for one run.
 struct TExportChoices {
@@ -53,9 +54,11 @@ struct TExportChoices {
     QString HtmlHead;
     QString HtmlFoot;
 
-    // Text font and group colours (RTF).
+    // Text font and group colours (RTF, the printed report).
     QString FontName = QStringLiteral("Arial");
     int FontSize = 11;
+    bool FontBold = false;
+    bool FontItalic = false;
     TColor FontColor = 0;
     TColor GroupHeaderFontColor = 0;
     TColor GroupHeaderColor = 16764057;
@@ -70,6 +73,13 @@ struct TExportChoices {
     // Page header and footer texts ("Kopf-/Fußzeile"); "<seite>" stands for the page number.
     QString PageHeadText;
     QString PageFootText;
+    // The printed report: a line between the records, preview, copies.
+    bool RecordLines = false;
+    bool Preview = false;
+    int Copies = 1;
+    // The dialog's printing tool with its page and printer settings; without
+    // one the report is printed with the page settings above.
+    TTavPrintTool *PrintTool = nullptr;
 
     // Captions the messages name.
     QString SaveToFileCaption = QStringLiteral("Datei");
@@ -91,8 +101,8 @@ class TExportRun;
 // Prints the report formats (print, page images, RTF pages, PDF); FileName
 // receives the written file. True when the output was completed.
 using TExportReportHandler = std::function<bool(TExportRun &Run, TPrintExportFmt Kind, QString &FileName)>;
-// Replaces the report path; returns the previous handler. Without one the
-// report formats end without output.
+// Replaces the report path (the printed report); returns the previous
+// handler. Without one the report formats end without output.
 TExportReportHandler SetExportReportHandler(TExportReportHandler Handler);
 
 // Opening and printing the written file after the export.

@@ -67,6 +67,16 @@ public:
         if (e.owned)
             delete e.item;
     }
+    // Takes the item out without freeing it; Owned tells whether the list
+    // owned it (the caller owns it now).
+    T *Extract(int Index, bool *Owned = nullptr)
+    {
+        Entry e = m_items.at(checked(Index));
+        m_items.erase(m_items.begin() + Index);
+        if (Owned)
+            *Owned = e.owned;
+        return e.item;
+    }
     int Remove(const T *Item)
     {
         const int i = IndexOf(Item);

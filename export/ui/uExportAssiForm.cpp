@@ -1,6 +1,7 @@
 #include "uExportAssiForm.h"
 
 #include "CSVSep.h"
+#include "TavPrintUi.h"
 
 #include "export/ExportRun.h"
 #include "export/ExportWriter.h"
@@ -35,7 +36,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -69,21 +69,6 @@ struct TImageFormatEntry {
 const TImageFormatEntry kImageFormats[] = {
     {"BMP", ifBMP}, {"EMF", ifEMF}, {"GIF", ifGIF}, {"JPEG", ifJPG}, {"PNG", ifPNG}, {"WMF", ifWMF},
 };
-
-const char16_t *const kPaperSizeNames[] = {u"pgsA0", u"pgsA1", u"pgsA2", u"pgsA3",
-                                           u"pgsA4", u"pgsA5", u"pgsA6", u"pgsCustom"};
-static_assert(std::size(kPaperSizeNames) == pgsCustom + 1);
-const char16_t *const kHeadFootBorderNames[] = {u"hfbNone", u"hfbTop", u"hfbBottom", u"hfbTopBottom", u"hfbAll"};
-static_assert(std::size(kHeadFootBorderNames) == hfbAll + 1);
-
-template <size_t N>
-int nameIndex(const char16_t *const (&names)[N], const QString &name, int def)
-{
-    for (size_t i = 0; i < N; ++i)
-        if (SameText(QString::fromUtf16(names[i]), name))
-            return int(i);
-    return def;
-}
 
 bool isPageFormat(TExpFormat f)
 {
@@ -164,81 +149,10 @@ TColor fromQColor(const QColor &c) { return TColor(RGB(c.red(), c.green(), c.blu
 
 }  // namespace
 
-void PaperSizeToMM(TTavPaperSize PaperSize, int &Width, int &Height)
-{
-    static const int sizes[][2] = {{841, 1189}, {594, 841}, {420, 594}, {297, 420},
-                                   {210, 297},  {148, 210}, {105, 148}, {0, 0}};
-    Width = sizes[PaperSize][0];
-    Height = sizes[PaperSize][1];
-}
-
-// ---------------------------------------------------------------- TPrintHeadFoot
-
-TPrintHeadFoot::TPrintHeadFoot() : Font(QStringLiteral("Arial"), 12) {}
-
-void TPrintHeadFoot::LoadFromIni(TCustomIniFile &Ini, const QString &Section)
-{
-    Caption = Ini.ReadString(Section, QStringLiteral("Caption"), QString());
-    Border = THeadFootBorder(
-        nameIndex(kHeadFootBorderNames, Ini.ReadString(Section, QStringLiteral("Border"), QString()), hfbNone));
-    Alignment = StrToAlignmentDef(Ini.ReadString(Section, QStringLiteral("Alignment"), QString()), taLeftJustify);
-    INI_ReadFont(Ini, Section, QStringLiteral("Font"), Font, FontColor, QStringLiteral("Arial"), 12, {}, 0,
-                 AllFontStyles);
-}
-
-void TPrintHeadFoot::SaveToIni(TCustomIniFile &Ini, const QString &Section) const
-{
-    Ini.WriteString(Section, QStringLiteral("Caption"), Caption);
-    Ini.WriteString(Section, QStringLiteral("Border"), QString::fromUtf16(kHeadFootBorderNames[Border]));
-    Ini.WriteString(Section, QStringLiteral("Alignment"), AlignmentToStr(Alignment));
-    INI_WriteFont(Ini, Section, QStringLiteral("Font"), Font, FontColor);
-}
-
-// ---------------------------------------------------------------- TExportPageTool
-
-TExportPageTool::TExportPageTool(QObject *Parent) : QObject(Parent) { setObjectName(QStringLiteral("PrintTool")); }
-
-void TExportPageTool::LoadFromIni(TCustomIniFile &Ini, const QString &Section)
-{
-    PageHead.LoadFromIni(Ini, Section + QStringLiteral("\\PageHead"));
-    PageFoot.LoadFromIni(Ini, Section + QStringLiteral("\\PageFoot"));
-    PrinterName = Ini.ReadString(Section, QStringLiteral("Printer"), QString());
-    PrintFrame = Ini.ReadBool(Section, QStringLiteral("PrintFrame"), false);
-}
-
-void TExportPageTool::SaveToIni(TCustomIniFile &Ini, const QString &Section) const
-{
-    PageHead.SaveToIni(Ini, Section + QStringLiteral("\\PageHead"));
-    PageFoot.SaveToIni(Ini, Section + QStringLiteral("\\PageFoot"));
-    Ini.WriteString(Section, QStringLiteral("Printer"), PrinterName);
-    Ini.WriteBool(Section, QStringLiteral("PrintFrame"), PrintFrame);
-}
-
-void TExportPageTool::LoadPageFromIni(TCustomIniFile &Ini, const QString &Section)
-{
-    PaperSize = TTavPaperSize(
-        nameIndex(kPaperSizeNames, Ini.ReadString(Section, QStringLiteral("PaperSize"), QString()), pgsA4));
-    Landscape = !Ini.ReadBool(Section, QStringLiteral("OrientationHorizontal"), true);
-    PageWidth = Ini.ReadInteger(Section, QStringLiteral("PageWidth"), 210);
-    PageHeight = Ini.ReadInteger(Section, QStringLiteral("PageHeight"), 297);
-    MarginLeft = Ini.ReadInteger(Section, QStringLiteral("FMarginLeft"), 0);
-    MarginRight = Ini.ReadInteger(Section, QStringLiteral("FMarginRight"), 0);
-    MarginTop = Ini.ReadInteger(Section, QStringLiteral("FMarginTop"), 0);
-    MarginBottom = Ini.ReadInteger(Section, QStringLiteral("FMarginBottom"), 0);
-}
-
-void TExportPageTool::SavePageToIni(TCustomIniFile &Ini, const QString &Section) const
-{
-    Ini.WriteString(Section, QStringLiteral("PaperSize"), QString::fromUtf16(kPaperSizeNames[PaperSize]));
-    Ini.WriteBool(Section, QStringLiteral("OrientationHorizontal"), !Landscape);
-    Ini.WriteInteger(Section, QStringLiteral("PageWidth"), PageWidth);
-    Ini.WriteInteger(Section, QStringLiteral("PageHeight"), PageHeight);
-}
-
 // ---------------------------------------------------------------- TExportAssiForm
 
 TExportAssiForm::TExportAssiForm(QWidget *Parent)
-    : QDialog(Parent), FontTextFile(QStringLiteral("Arial"), 11), PrintTool(new TExportPageTool(this))
+    : QDialog(Parent), FontTextFile(QStringLiteral("Arial"), 11), PrintTool(new TTavPrintTool(this))
 {
     setObjectName(QStringLiteral("ExportAssiForm"));
     setWindowTitle(QStringLiteral("Export"));
@@ -563,16 +477,8 @@ void TExportAssiForm::BuildPagePage()
     cbPrinter = named(new QComboBox, "cbPrinter");
     cbPrinter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     btnPrinterSetup = named(new QPushButton(QStringLiteral("&Einrichten...")), "btnPrinterSetup");
-    const QStringList printers = QPrinterInfo::availablePrinterNames();
-    if (printers.isEmpty()) {
-        cbPrinter->addItem(QStringLiteral("Kein Drucker vorhanden"));
-        cbPrinter->setEnabled(false);
-        btnPrinterSetup->setEnabled(false);
-    } else {
-        cbPrinter->addItems(printers);
-    }
-    // The printer driver's own settings come with the report's printing.
-    btnPrinterSetup->setEnabled(false);
+    connect(cbPrinter, &QComboBox::currentIndexChanged, this, &TExportAssiForm::PrinterChanged);
+    connect(btnPrinterSetup, &QPushButton::clicked, this, &TExportAssiForm::btnPrinterSetupClick);
     auto *printer = new QHBoxLayout(gbPrinter);
     printer->addWidget(cbPrinter);
     printer->addWidget(btnPrinterSetup);
@@ -585,7 +491,7 @@ void TExportAssiForm::BuildPagePage()
         {"DIN A4", pgsA4}, {"DIN A5", pgsA5}, {"DIN A6", pgsA6}, {"Benutzerdefiniert", pgsCustom}};
     for (const auto &[caption, size] : papers) {
         auto *rb = new QRadioButton(QString::fromUtf8(caption));
-        rb->setObjectName(QStringLiteral("rbPaper") + QString::fromUtf16(kPaperSizeNames[size]).mid(3));
+        rb->setObjectName(QStringLiteral("rbPaper") + PaperSizeToStr(size).mid(3));
         bgPaperSize->addButton(rb, size);
         paper->addWidget(rb);
     }
@@ -602,11 +508,11 @@ void TExportAssiForm::BuildPagePage()
 
     gbPaperOptions = named(new QGroupBox(QStringLiteral("Papieroptionen")), "gbPaperOptions");
     cbOutputBin = named(new QComboBox, "cbOutputBin");
-    cbOutputBin->addItem(QStringLiteral("Nicht unterstützt"), -1);
-    cbOutputBin->setEnabled(false);
     cbDuplex = named(new QComboBox, "cbDuplex");
-    cbDuplex->addItem(QStringLiteral("Nicht unterstützt"));
-    cbDuplex->setEnabled(false);
+    connect(cbOutputBin, &QComboBox::currentIndexChanged, this,
+            [this](int i) { PrintTool->OutputBinChanged(i); });
+    connect(cbDuplex, &QComboBox::currentIndexChanged, this, [this](int i) { PrintTool->DuplexChanged(i); });
+    ShowPrinterOptions();
     auto *paperOptions = new QFormLayout(gbPaperOptions);
     paperOptions->addRow(QStringLiteral("Papierfach:"), cbOutputBin);
     paperOptions->addRow(QStringLiteral("Duplex:"), cbDuplex);
@@ -914,16 +820,30 @@ void TExportAssiForm::LoadHtmlMemos(TCustomIniFile &Ini)
 
 void TExportAssiForm::PrintToolToGui()
 {
-    const TExportPageTool &t = *PrintTool;
+    TTavPrintTool &t = *PrintTool;
     if (QAbstractButton *b = bgPaperSize->button(t.PaperSize))
         b->setChecked(true);
-    (t.Landscape ? rbLandscape : rbPortrait)->setChecked(true);
+    (t.Landscape() ? rbLandscape : rbPortrait)->setChecked(true);
     sePageWidth->setValue(t.PageWidth);
     sePageHeight->setValue(t.PageHeight);
     gbPaperCustomSize->setEnabled(t.PaperSize == pgsCustom);
-    const int printer = cbPrinter->findText(t.PrinterName);
-    if (printer >= 0)
-        cbPrinter->setCurrentIndex(printer);
+
+    // The printers, with the remembered one chosen and its bins and duplex.
+    t.LoadPrinters();
+    t.AllowChangeEvent = false;
+    cbPrinter->clear();
+    if (t.Printers.isEmpty()) {
+        cbPrinter->addItem(QStringLiteral("Kein Drucker vorhanden"));
+        cbPrinter->setEnabled(false);
+        btnPrinterSetup->setEnabled(false);
+    } else {
+        cbPrinter->addItems(t.Printers);
+        cbPrinter->setEnabled(true);
+        btnPrinterSetup->setEnabled(true);
+        cbPrinter->setCurrentIndex(std::max<qsizetype>(0, t.Printers.indexOf(t.PrinterName)));
+    }
+    t.AllowChangeEvent = true;
+    ShowPrinterOptions();
 
     ePageHeadText->setText(t.PageHead.Caption);
     cbPageHeadBorder->setCurrentIndex(t.PageHead.Border);
@@ -937,10 +857,10 @@ void TExportAssiForm::PrintToolToGui()
 
 void TExportAssiForm::GuiToPrintTool()
 {
-    TExportPageTool &t = *PrintTool;
+    TTavPrintTool &t = *PrintTool;
     if (bgPaperSize->checkedId() >= 0)
         t.PaperSize = TTavPaperSize(bgPaperSize->checkedId());
-    t.Landscape = rbLandscape->isChecked();
+    t.Orientation = rbLandscape->isChecked() ? 1 : 0;
     t.PageWidth = sePageWidth->value();
     t.PageHeight = sePageHeight->value();
     if (cbPrinter->isEnabled())
@@ -1240,10 +1160,44 @@ void TExportAssiForm::PaperSizeChanged()
 
 void TExportAssiForm::MarginsChanged()
 {
-    PrintTool->MarginLeft = seMarginLeft->value();
-    PrintTool->MarginTop = seMarginTop->value();
-    PrintTool->MarginRight = seMarginRight->value();
-    PrintTool->MarginBottom = seMarginBottom->value();
+    PrintTool->SetMarginLeft(seMarginLeft->value());
+    PrintTool->SetMarginTop(seMarginTop->value());
+    PrintTool->SetMarginRight(seMarginRight->value());
+    PrintTool->SetMarginBottom(seMarginBottom->value());
+}
+
+void TExportAssiForm::PrinterChanged(int Index)
+{
+    if (!PrintTool->AllowChangeEvent || !cbPrinter->isEnabled())
+        return;
+    PrintTool->PrinterChanged(Index);
+    ShowPrinterOptions();
+}
+
+void TExportAssiForm::ShowPrinterOptions()
+{
+    const TTavPrintTool &t = *PrintTool;
+    const bool allow = PrintTool->AllowChangeEvent;
+    PrintTool->AllowChangeEvent = false;
+    cbOutputBin->clear();
+    if (t.Bins.empty()) {
+        cbOutputBin->addItem(QStringLiteral("Nicht unterstützt"), -1);
+    } else {
+        for (const TPrinterBin &b : t.Bins)
+            cbOutputBin->addItem(b.Name, b.Code);
+    }
+    cbOutputBin->setEnabled(t.BinsEnabled);
+    cbOutputBin->setCurrentIndex(std::max(0, t.BinIndex));
+    cbDuplex->clear();
+    cbDuplex->addItems(t.DuplexEntries.isEmpty() ? QStringList{QStringLiteral("Nicht unterstützt")} : t.DuplexEntries);
+    cbDuplex->setEnabled(t.DuplexEnabled);
+    cbDuplex->setCurrentIndex(std::max(0, t.DuplexIndex));
+    PrintTool->AllowChangeEvent = allow;
+}
+
+void TExportAssiForm::btnPrinterSetupClick()
+{
+    ShowPrinterSettingsDlg(*PrintTool, this);
 }
 
 void TExportAssiForm::PaintColorButton(QPushButton *Button, TColor Color)
@@ -1325,6 +1279,8 @@ TExportChoices TExportAssiForm::ChoicesFromControls() const
 
     c.FontName = FontTextFile.family();
     c.FontSize = FontTextFile.pointSize();
+    c.FontBold = FontTextFile.bold();
+    c.FontItalic = FontTextFile.italic();
     c.FontColor = FontTextFileColor;
     c.GroupHeaderFontColor = GroupHeaderFontColor;
     c.GroupHeaderColor = GroupHeaderColor;
@@ -1342,6 +1298,10 @@ TExportChoices TExportAssiForm::ChoicesFromControls() const
     c.MarginBottom = seMarginBottom->value();
     c.PageHeadText = ePageHeadText->text();
     c.PageFootText = ePageFootText->text();
+    c.RecordLines = cbRecordLines->isChecked();
+    c.Preview = cbPrintPreview->isChecked();
+    c.Copies = seCopies->value();
+    c.PrintTool = PrintTool;
     c.SaveToFileCaption = rbSaveToFile->text();
     c.FieldsPageCaption = pcMain->tabText(pcMain->indexOf(tsFields));
     return c;
@@ -1460,4 +1420,5 @@ void ExecuteExportAssiForm(TExportAssi &Assi)
 void InstallExportDialog()
 {
     SetExportAssiRunner(&ExecuteExportAssiForm);
+    SetReportPreviewHandler(&ShowReportPreview);
 }

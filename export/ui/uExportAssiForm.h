@@ -4,6 +4,7 @@
 #pragma once
 
 #include "export/ExportRun.h"
+#include "export/TavPrintTool.h"
 #include "foundation/TavUtilImage.h"
 
 #include <QDialog>
@@ -26,55 +27,6 @@ class QWidget;
 class TCustomIniFile;
 class TListView;
 class TframeCSVSep;
-
-// Paper sizes of the page set-up.
-enum TTavPaperSize { pgsA0, pgsA1, pgsA2, pgsA3, pgsA4, pgsA5, pgsA6, pgsCustom };
-// Lines around the page header or footer.
-enum THeadFootBorder { hfbNone, hfbTop, hfbBottom, hfbTopBottom, hfbAll };
-
-// Portrait size in millimetres; 0 x 0 for pgsCustom.
-void PaperSizeToMM(TTavPaperSize PaperSize, int &Width, int &Height);
-
-// The page header or footer of the printed pages.
-struct TPrintHeadFoot {
-    QString Caption;
-    TAlignment Alignment = taLeftJustify;
-    QFont Font;
-    TColor FontColor = 0;
-    THeadFootBorder Border = hfbNone;
-
-    TPrintHeadFoot();
-    void LoadFromIni(TCustomIniFile &Ini, const QString &Section);
-    void SaveToIni(TCustomIniFile &Ini, const QString &Section) const;
-};
-
-// The page set-up the dialog hands to the printed report: paper, orientation,
-// margins, header and footer, kept in the sections "Print" and "ExportPage".
-// The report's printing tool takes these over when it binds the page controls.
-class TExportPageTool : public QObject {
-    Q_OBJECT
-public:
-    explicit TExportPageTool(QObject *Parent = nullptr);
-
-    void LoadFromIni(TCustomIniFile &Ini, const QString &Section);
-    void SaveToIni(TCustomIniFile &Ini, const QString &Section) const;
-    void LoadPageFromIni(TCustomIniFile &Ini, const QString &Section);
-    void SavePageToIni(TCustomIniFile &Ini, const QString &Section) const;
-
-    QString PrinterName;
-    bool PrintFrame = false;
-    TTavPaperSize PaperSize = pgsA4;
-    bool Landscape = false;
-    int PageWidth = 210;
-    int PageHeight = 297;
-    int MarginLeft = 0;
-    int MarginTop = 0;
-    int MarginRight = 0;
-    int MarginBottom = 0;
-    TPrintHeadFoot PageHead;
-    TPrintHeadFoot PageFoot;
-    const QString VarPageNr = QStringLiteral("<seite>");
-};
 
 class TExportAssiForm : public QDialog {
     Q_OBJECT
@@ -115,7 +67,7 @@ public:
     bool ShowFieldWidthInMM = false;
     bool FormShowDone = false;
 
-    TExportPageTool *PrintTool;
+    TTavPrintTool *PrintTool;
 
     QTabWidget *pcMain;
     // "Format"
@@ -273,6 +225,11 @@ private:
     void AddPageNrVar(QLineEdit *Edit);
     void GuiToPrintTool();
     void PrintToolToGui();
+    // The printer box chose another printer: bins and duplex follow.
+    void PrinterChanged(int Index);
+    // Bin and duplex boxes from the tool's lists.
+    void ShowPrinterOptions();
+    void btnPrinterSetupClick();
 
     bool m_allowSaveFieldProps = true;
 };
@@ -280,6 +237,7 @@ private:
 // Shows the export dialog for the component modally and releases it when it closes.
 void ExecuteExportAssiForm(TExportAssi &Assi);
 
-// Makes TExportAssi::Execute show the export dialog. The program calls it
-// once at start, beside the other widget dialogs.
+// Makes TExportAssi::Execute show the export dialog, with the report preview
+// of the printed formats. The program calls it once at start, beside the
+// other widget dialogs.
 void InstallExportDialog();

@@ -295,13 +295,14 @@ TEST(ExportRun, ReportFormatsGoThroughTheReportPath)
     host.addField(QStringLiteral("A"), QStringLiteral("A"));
     TExportChoices c = fileChoices(efPDF, dir.filePath(QStringLiteral("r")));
     c.OpenAfterExport = true;
-    // No report yet: the run ends without output.
+    // Without a report path the run ends without output.
+    TExportReportHandler previous = SetExportReportHandler(nullptr);
     EXPECT_FALSE(host.run(c));
     EXPECT_TRUE(shell.opened.isEmpty());
 
     TPrintExportFmt kind = pefPrint;
     const QString written = dir.filePath(QStringLiteral("r.pdf"));
-    TExportReportHandler previous = SetExportReportHandler([&](TExportRun &run, TPrintExportFmt k, QString &file) {
+    SetExportReportHandler([&](TExportRun &run, TPrintExportFmt k, QString &file) {
         kind = k;
         EXPECT_EQ(run.Work().Count(), 1);
         file = written;

@@ -488,7 +488,7 @@ TEST(ExportAssiForm, PageSettingsAreStoredAndGoToTheRun)
         TExportAssiForm &d = f.form;
         f.choose(efPDF);
         d.seMarginLeft->setValue(25);
-        EXPECT_EQ(d.PrintTool->MarginLeft, 25);
+        EXPECT_EQ(d.PrintTool->MarginLeft(), 25);
         d.bgPaperSize->button(pgsCustom)->click();
         EXPECT_TRUE(d.gbPaperCustomSize->isEnabled());
         d.sePageWidth->setValue(100);

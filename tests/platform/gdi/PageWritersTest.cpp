@@ -96,6 +96,12 @@ TPageDisplayList SamplePage()
 
 } // namespace
 
+// For the reader's test, which cannot include the writer's header beside its own.
+std::vector<uint8_t> SamplePageEmf()
+{
+    return PageToEmf(SamplePage());
+}
+
 TEST(PageDisplayList, AdvancesAddUpToTheRoundedWidth)
 {
     // 7.4 px a unit: rounded running sums 7, 15, 22, 30

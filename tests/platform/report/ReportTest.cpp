@@ -220,3 +220,15 @@ TEST(Report, PainterDrawsThePage)
     EXPECT_TRUE(red);
     EXPECT_TRUE(dark);
 }
+
+TEST(Report, PageSmallerThanItsMarginsStillEnds)
+{
+    TSample s(3);
+    s.Report.PageWidthMM = 5;
+    s.Report.PageHeightMM = 5;
+    s.Report.Prepare();
+    EXPECT_EQ(s.Pulled, 3);
+    EXPECT_GE(s.Report.PageCount(), 1);
+    EXPECT_LE(s.Report.PageCount(), 4);
+    EXPECT_EQ(RenderPage(s.Report.Page(0)).size(), QSize(19, 19));
+}
