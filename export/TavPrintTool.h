@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TavPrint.h"
+#include "TavQRtoPDF.h"
 
 #include "platform/rtl/Classes.h"
 
@@ -139,6 +140,8 @@ public:
     TPrintToolNotifyEvent OnPaperSizeChanged;
     TPrintToolNotifyEvent OnIsColorPrinterChanged;
     TPrintToolNotifyEvent OnMarginsChanged;
+    // Forwarded from the PDF converter: sets up and begins the document.
+    TNeedPDFInfoEvent OnNeedPDFInfo;
 
     // Produces the output; FileName receives the written file. CloseForm
     // closes the dialog when output begins.

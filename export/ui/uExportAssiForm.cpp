@@ -2,6 +2,7 @@
 
 #include "CSVSep.h"
 #include "TavPrintUi.h"
+#include "pdfOpt.h"
 
 #include "export/ExportRun.h"
 #include "export/ExportWriter.h"
@@ -53,6 +54,7 @@ const QString kSecAssi = QStringLiteral("ExportAssi");
 const QString kSecDestHistory = QStringLiteral("ExportAssi.DestFile");
 const QString kSecHtmlHead = QStringLiteral("ExportAssi.HTMLCodeHead");
 const QString kSecHtmlFoot = QStringLiteral("ExportAssi.HTMLCodeFoot");
+const QString kSecPdfOpt = QStringLiteral("ExportPDFOpt");
 const QString kFieldSectionPrefix = QStringLiteral("Field/");
 const QString kDestFileFilter = QStringLiteral("Alle Dateien (*)");
 constexpr int kDestHistoryMax = 8;
@@ -162,8 +164,7 @@ TExportAssiForm::TExportAssiForm(QWidget *Parent)
     BuildFormatPage();
     BuildFieldsPage();
     BuildCsvPage();
-    tsPDF = named(new QWidget, "tsPDF");
-    pcMain->addTab(tsPDF, QStringLiteral("PDF-Optionen"));
+    BuildPdfPage();
     BuildHtmlPage();
     BuildTxtPage();
     BuildPagePage();
@@ -189,6 +190,31 @@ TExportAssiForm::TExportAssiForm(QWidget *Parent)
 }
 
 TExportAssiForm::~TExportAssiForm() = default;
+
+void TExportAssiForm::BuildPdfPage()
+{
+    tsPDF = named(new QWidget, "tsPDF");
+    fmPDFOpt = new TfmPDFOpt(tsPDF);
+    // Page, header and footer come from the dialog's own pages; the frame
+    // still loads and stores their values.
+    fmPDFOpt->pcPDFOpt->setTabVisible(fmPDFOpt->pcPDFOpt->indexOf(fmPDFOpt->tsPage), false);
+    fmPDFOpt->pcPDFOpt->setTabVisible(fmPDFOpt->pcPDFOpt->indexOf(fmPDFOpt->tsHeadFoot), false);
+    fmPDFOpt->OnMessage = [](QObject *, const QString &Msg, TMsgType MsgType) {
+        MessageDlg(Msg, MsgType == mstError ? mtError : MsgType == mstWarning ? mtWarning : mtInformation, mbOKOnly);
+    };
+    auto *layout = new QVBoxLayout(tsPDF);
+    layout->addWidget(fmPDFOpt);
+    pcMain->addTab(tsPDF, QStringLiteral("PDF-Optionen"));
+    PrintTool->OnNeedPDFInfo = [this](QObject *Sender, TPDFDocument &PDF) { PrintToolNeedPDFInfo(Sender, PDF); };
+}
+
+void TExportAssiForm::PrintToolNeedPDFInfo(QObject *, TPDFDocument &PDF)
+{
+    fmPDFOpt->PDFDoc = &PDF;
+    fmPDFOpt->CreatorApp = QApplication::applicationName();
+    fmPDFOpt->BeginDoc();
+    fmPDFOpt->PDFDoc = nullptr;
+}
 
 void TExportAssiForm::BuildFormatPage()
 {
@@ -695,6 +721,10 @@ void TExportAssiForm::FormShow()
     if (assi.ConfigFields)
         LoadFields(ini);
     LoadSettings(ini);
+    fmPDFOpt->Init(ini, kSecPdfOpt);
+    fmPDFOpt->SetAutoLaunchVisible(false);
+    fmPDFOpt->IniName = assi.IniFileName;
+    fmPDFOpt->IniFormat = assi.IniFormat;
 
     // The layout lets the destination box end just before the first visible button.
     btnDestDir->setVisible(!assi.DestDir.isEmpty());
@@ -1386,6 +1416,7 @@ void TExportAssiForm::SaveSettings(TCustomIniFile &Ini)
     GuiToPrintTool();
     PrintTool->SaveToIni(Ini, QStringLiteral("Print"));
     PrintTool->SavePageToIni(Ini, QStringLiteral("ExportPage"));
+    fmPDFOpt->SaveToIni(Ini, kSecPdfOpt);
 
     if (SaveFields && ExportAssi->ConfigFields)
         SaveFieldsToIni(Ini);

@@ -26,6 +26,8 @@ class QTreeWidgetItem;
 class QWidget;
 class TCustomIniFile;
 class TListView;
+class TPDFDocument;
+class TfmPDFOpt;
 class TframeCSVSep;
 
 class TExportAssiForm : public QDialog {
@@ -54,6 +56,10 @@ public:
     TFieldNamesDisplayType FieldNamesDisplayType() const;
     // What the export run gets from the controls.
     TExportChoices ChoicesFromControls() const;
+
+    // The printing tool asks for the settings of a new PDF document: the
+    // frame applies them and begins the document.
+    void PrintToolNeedPDFInfo(QObject *Sender, TPDFDocument &PDF);
 
     // Closing stores the settings (done() is where every way of closing ends).
     void done(int Result) override;
@@ -119,8 +125,9 @@ public:
     QLineEdit *eCsvReplaceLB;
     QLabel *lCsvEncoding;
     QComboBox *cbCsvEncoding;
-    // "PDF-Optionen": the PDF options frame goes here.
+    // "PDF-Optionen"
     QWidget *tsPDF;
+    TfmPDFOpt *fmPDFOpt;
     // "HTML-Optionen"
     QWidget *tsHTML;
     QPlainTextEdit *mHTMLCodeHead;
@@ -193,6 +200,7 @@ private:
     void BuildFormatPage();
     void BuildFieldsPage();
     void BuildCsvPage();
+    void BuildPdfPage();
     void BuildHtmlPage();
     void BuildTxtPage();
     void BuildPagePage();
