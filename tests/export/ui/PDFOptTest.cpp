@@ -1,0 +1,455 @@
+#include "export/ui/pdfOpt.h"
+
+#include "export/ExportHost.h"
+#include "export/ui/uExportAssiForm.h"
+
+#include "common/DialogAnswers.h"
+#include "common/TestIni.h"
+#include "foundation/TavIni.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(u'|').toStdString() << ']'; }
+
+namespace {
+
+const QString kSection = QStringLiteral("ExportPDFOpt");
+
+// The frame on a settings file in a temporary folder, as the export dialog uses it.
+struct TFrameCase {
+    TFrameCase() { frame.IniName = file; }
+    void init()
+    {
+        TTavIni ini(file);
+        frame.Init(ini, kSection);
+    }
+    void save()
+    {
+        TTavIni ini(file);
+        frame.SaveToIni(ini, kSection);
+        ini.Commit();
+    }
+    QString read(const QString &section, const QString &key)
+    {
+        TTavIni ini(file);
+        return ini.ReadString(section, key, QStringLiteral("<none>"));
+    }
+    void write(const QString &section, const QString &key, const QString &value)
+    {
+        TTavIni ini(file);
+        ini.WriteString(section, key, value);
+        ini.Commit();
+    }
+    // Key=value lines of a section.
+    QStringList values(const QString &section)
+    {
+        TTavIni ini(file);
+        TStringList lines;
+        ini.ReadSectionValues(section, lines);
+        return lines.ToQStringList();
+    }
+    QStringList sectionNames()
+    {
+        TTavIni ini(file);
+        return sections(ini);
+    }
+    QStringList profiles() const
+    {
+        QStringList r;
+        for (int i = 0; i < frame.lbProfiles->count(); ++i)
+            r << frame.lbProfiles->item(i)->text();
+        return r;
+    }
+    void select(const QString &name)
+    {
+        const auto items = frame.lbProfiles->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        frame.lbProfiles->setCurrentItem(items[0]);
+    }
+    // "Speichern unter..." with the name typed into the input box.
+    void saveAs(const QString &name)
+    {
+        TInputAnswer input;
+        input.typed = name;
+        frame.btnProfileSaveAs->click();
+    }
+
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("export.ini"));
+    TfmPDFOpt frame;
+};
+
+}  // namespace
+
+TEST(PDFOpt, FileWithoutTheSectionGivesTheDefaults)
+{
+    TFrameCase c;
+    c.write(QStringLiteral("ExportAssi"), QStringLiteral("ExpFormat"), QStringLiteral("efPDF"));
+    c.init();
+    TfmPDFOpt &f = c.frame;
+    EXPECT_EQ(f.cbPageSize->currentText(), QStringLiteral("A4"));
+    EXPECT_EQ(f.lLoadedProfile->text(), QStringLiteral("(autom. gesp.)"));
+    EXPECT_FALSE(f.Changed);
+    EXPECT_TRUE(f.lChanged->isHidden());
+    EXPECT_EQ(f.VarPageNr, QStringLiteral("<seite>"));
+    EXPECT_EQ(f.tbJPEGQuality->value(), 100);
+    EXPECT_EQ(f.lJPEGQuality->text(), QStringLiteral("100 %"));
+    EXPECT_EQ(f.eLineSpacing->text(), QStringLiteral("1"));
+    EXPECT_EQ(f.lFontTextFile->text(), QStringLiteral("Arial, 10 pt, Normal"));
+    EXPECT_EQ(f.lbProfiles->count(), 0);
+    EXPECT_FALSE(f.btnProfileLoad->isEnabled());
+    EXPECT_TRUE(f.btnProfileSaveAs->isEnabled());
+    // Security is off: the permission boxes are checked but not enabled.
+    EXPECT_FALSE(f.cbProtectionEnabled->isChecked());
+    EXPECT_FALSE(f.cbAllowPrint->isEnabled());
+    EXPECT_FALSE(f.eUserPassword->isEnabled());
+
+    // What is stored from the untouched frame: the full key set with the defaults.
+    c.save();
+    const struct {
+        const char *key;
+        const char *value;
+    } stored[] = {
+        {"ActivePage", "0"},     {"LastProfile", ""},       {"ProfileName", "(autom. gesp.)"},
+        {"Author", ""},          {"UseCreationDate", "0"},  {"PageLayout", "0"},
+        {"PageMode", "0"},       {"HideToobar", "0"},       {"AutoLaunch", "0"},
+        {"ProtectionEnabled", "0"}, {"OwnerPassword2", ""}, {"UserPassword2", ""},
+        {"AllowPrint", "1"},     {"AllowCopy", "1"},        {"AllowFillAnnotation", "1"},
+        {"Compression", "0"},    {"JPEGQuality", "100"},    {"ImagesToJPEG", "1"},
+        {"ResampleJPEG", "1"},   {"PageSize", "1"},         {"PageOrientation", "0"},
+        {"Cols", "0"},           {"UsePageNo", "0"},        {"PageNoPos", "0"},
+        {"LineSpacing", "1"},    {"MarginLeft", "20"},      {"MarginBottom", "20"},
+        {"FontTextFile.Name", "Arial"}, {"FontTextFile.Size", "10"}, {"FontHeader.Name", "Arial"},
+        {"HeaderText", ""},      {"FooterBorder", "0"},     {"HeaderAlignment", "0"},
+    };
+    for (const auto &s : stored)
+        EXPECT_EQ(c.read(kSection, QString::fromLatin1(s.key)), QString::fromUtf8(s.value)) << s.key;
+    // The hidden resolution controls keep nothing.
+    for (const QString &line : c.values(kSection))
+        EXPECT_FALSE(line.contains(QStringLiteral("Resolution"), Qt::CaseInsensitive)) << line.toStdString();
+}
+
+TEST(PDFOpt, SettingsSurviveStoringAndPasswordsAreNeverInTheFile)
+{
+    TFrameCase c;
+    c.init();
+    TfmPDFOpt &f = c.frame;
+    f.eAuthor->setText(QStringLiteral("Müller"));
+    f.eTitle->setText(QStringLiteral("Liste €"));
+    f.mKeywords->setPlainText(QStringLiteral("Ordner, Dateien"));
+    f.cbPageLayout->setCurrentIndex(2);
+    f.cbPageMode->setCurrentIndex(3);
+    f.cbHideToobar->setChecked(true);
+    f.cbProtectionEnabled->setChecked(true);
+    f.eOwnerPassword->setText(QStringLiteral("alles-Geheimnis"));
+    f.eUserPassword->setText(QStringLiteral("lesen-Kennwort"));
+    f.cbAllowPrint->setChecked(false);
+    f.cbCompression->setCurrentIndex(1);
+    f.tbJPEGQuality->setValue(42);
+    f.cbPageSize->setCurrentIndex(2);
+    f.bgPageOrientation->button(1)->setChecked(true);
+    f.eMarginLeft->setValue(200);
+    f.eHeaderText->setText(QStringLiteral("Kopf <seite>"));
+    f.cbFooterAlignment->setCurrentIndex(2);
+    f.pcPDFOpt->setCurrentWidget(f.tsSecurity);
+    EXPECT_TRUE(f.Changed);
+    EXPECT_FALSE(f.lChanged->isHidden());
+    EXPECT_TRUE(f.cbAllowPrint->isEnabled());
+    c.save();
+
+    // The file holds neither password, in the store's own encoding or any other.
+    QFile raw(c.file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    for (const QString &secret : {QStringLiteral("alles-Geheimnis"), QStringLiteral("lesen-Kennwort")}) {
+        const QByteArray utf16(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2);
+        EXPECT_FALSE(bytes.contains(utf16)) << secret.toStdString();
+        EXPECT_FALSE(bytes.contains(secret.toUtf8())) << secret.toStdString();
+    }
+    EXPECT_NE(c.read(kSection, QStringLiteral("OwnerPassword2")), QString());
+
+    TfmPDFOpt g;
+    {
+        TTavIni ini(c.file);
+        g.Init(ini, kSection);
+    }
+    EXPECT_EQ(g.eAuthor->text(), QStringLiteral("Müller"));
+    EXPECT_EQ(g.eTitle->text(), QStringLiteral("Liste €"));
+    EXPECT_EQ(g.mKeywords->toPlainText(), QStringLiteral("Ordner, Dateien"));
+    EXPECT_EQ(g.cbPageLayout->currentIndex(), 2);
+    EXPECT_EQ(g.cbPageMode->currentIndex(), 3);
+    EXPECT_TRUE(g.cbHideToobar->isChecked());
+    EXPECT_EQ(g.eOwnerPassword->text(), QStringLiteral("alles-Geheimnis"));
+    EXPECT_EQ(g.eUserPassword->text(), QStringLiteral("lesen-Kennwort"));
+    EXPECT_FALSE(g.cbAllowPrint->isChecked());
+    EXPECT_TRUE(g.cbAllowPrint->isEnabled());
+    EXPECT_EQ(g.cbCompression->currentIndex(), 1);
+    EXPECT_EQ(g.lJPEGQuality->text(), QStringLiteral("42 %"));
+    EXPECT_EQ(g.cbPageSize->currentText(), QStringLiteral("A3"));
+    EXPECT_EQ(g.bgPageOrientation->checkedId(), 1);
+    EXPECT_EQ(g.eMarginLeft->value(), 200);
+    EXPECT_EQ(g.eHeaderText->text(), QStringLiteral("Kopf <seite>"));
+    EXPECT_EQ(g.cbFooterAlignment->currentIndex(), 2);
+    EXPECT_EQ(g.pcPDFOpt->currentWidget(), g.tsSecurity);
+    EXPECT_FALSE(g.Changed);
+}
+
+TEST(PDFOpt, DamagedOrForeignStoredValuesFallBack)
+{
+    TFrameCase c;
+    c.write(kSection, QStringLiteral("ActivePage"), QStringLiteral("17"));
+    c.write(kSection, QStringLiteral("PageSize"), QStringLiteral("99"));
+    c.write(kSection, QStringLiteral("PageLayout"), QStringLiteral("-3"));
+    c.write(kSection, QStringLiteral("UserPassword2"), QStringLiteral("kein Geheimtext"));
+    c.write(kSection, QStringLiteral("LastProfile"), QStringLiteral("Verschwunden"));
+    c.init();
+    EXPECT_EQ(c.frame.pcPDFOpt->currentIndex(), 0);
+    EXPECT_EQ(c.frame.cbPageSize->currentText(), QStringLiteral("A4"));
+    EXPECT_EQ(c.frame.cbPageLayout->currentIndex(), 0);
+    EXPECT_EQ(c.frame.eUserPassword->text(), QString());
+    EXPECT_EQ(c.frame.lbProfiles->currentRow(), -1);
+    EXPECT_EQ(c.frame.lLoadedProfile->text(), QStringLiteral("(autom. gesp.)"));
+}
+
+TEST(PDFOpt, SavingUnderANameTakesTheFirstFreeSectionNumber)
+{
+    TFrameCase c;
+    c.init();
+    c.frame.eAuthor->setText(QStringLiteral("Erster"));
+    c.saveAs(QStringLiteral("Büro"));
+    EXPECT_EQ(c.read(QStringLiteral("ExportPDFOpt0"), QStringLiteral("ProfileName")), QStringLiteral("Büro"));
+    EXPECT_EQ(c.read(QStringLiteral("ExportPDFOpt0"), QStringLiteral("Author")), QStringLiteral("Erster"));
+    EXPECT_EQ(c.profiles(), QStringList{QStringLiteral("Büro")});
+    EXPECT_EQ(c.frame.lbProfiles->currentRow(), 0);
+    EXPECT_EQ(c.frame.lLoadedProfile->text(), QStringLiteral("Büro"));
+    EXPECT_FALSE(c.frame.Changed);
+
+    // With 0 and 2 present the next one is 1; a section without a name is listed unnamed.
+    c.write(QStringLiteral("ExportPDFOpt2"), QStringLiteral("Author"), QStringLiteral("ohne Namen"));
+    c.init();
+    EXPECT_EQ(c.profiles(), (QStringList{QStringLiteral("Büro"), QStringLiteral("(unbenannt)")}));
+    c.saveAs(QStringLiteral("Zuhause"));
+    EXPECT_EQ(c.read(QStringLiteral("ExportPDFOpt1"), QStringLiteral("ProfileName")), QStringLiteral("Zuhause"));
+    EXPECT_EQ(c.sectionNames(), (QStringList{QStringLiteral("ExportPDFOpt0"), QStringLiteral("ExportPDFOpt1"),
+                                             QStringLiteral("ExportPDFOpt2")}));
+
+    // Refused names leave the file as it was.
+    const struct {
+        const char *typed;
+        const char *message;
+    } refused[] = {
+        {"", "Profil konnte nicht gespeichert werden. Ein leerer Profilname ist nicht erlaubt."},
+        {"zuhause", "Profil konnte nicht gespeichert werden. Ein Profil mit dem Namen \"zuhause\" existiert bereits."},
+    };
+    for (const auto &r : refused) {
+        TBoxAnswers boxes;
+        c.saveAs(QString::fromUtf8(r.typed));
+        EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8(r.message)});
+        EXPECT_EQ(c.sectionNames().size(), 3);
+        EXPECT_EQ(c.profiles().size(), 3);
+    }
+}
+
+TEST(PDFOpt, LoadingSavingAndTheLastProfile)
+{
+    TFrameCase c;
+    c.init();
+    c.frame.eAuthor->setText(QStringLiteral("Profilautor"));
+    c.frame.cbCompression->setCurrentIndex(1);
+    c.saveAs(QStringLiteral("Archiv"));
+    c.frame.eAuthor->setText(QStringLiteral("anders"));
+    EXPECT_TRUE(c.frame.Changed);
+    c.save();
+    EXPECT_EQ(c.read(kSection, QStringLiteral("LastProfile")), QString());
+
+    // Loading brings the profile's values back and clears the mark.
+    c.frame.btnProfileLoad->click();
+    EXPECT_EQ(c.frame.eAuthor->text(), QStringLiteral("Profilautor"));
+    EXPECT_FALSE(c.frame.Changed);
+    EXPECT_TRUE(c.frame.lChanged->isHidden());
+    c.save();
+    EXPECT_EQ(c.read(kSection, QStringLiteral("LastProfile")), QStringLiteral("Archiv"));
+
+    // The next start selects the last profile.
+    TfmPDFOpt g;
+    {
+        TTavIni ini(c.file);
+        g.Init(ini, kSection);
+    }
+    EXPECT_EQ(g.lbProfiles->currentRow(), 0);
+    EXPECT_EQ(g.lLoadedProfile->text(), QStringLiteral("Archiv"));
+
+    // "Speichern..." asks first; No leaves the profile alone.
+    c.frame.eAuthor->setText(QStringLiteral("überschrieben"));
+    {
+        TBoxAnswers boxes;
+        boxes.answer = mrNo;
+        c.frame.btnProfileSave->click();
+        EXPECT_EQ(boxes.texts,
+                  QStringList{QStringLiteral("Möchten Sie das ausgewählte Profil \"Archiv\" überschreiben?")});
+    }
+    EXPECT_EQ(c.read(QStringLiteral("ExportPDFOpt0"), QStringLiteral("Author")), QStringLiteral("Profilautor"));
+    EXPECT_TRUE(c.frame.Changed);
+    {
+        TBoxAnswers boxes;
+        c.frame.btnProfileSave->click();
+    }
+    EXPECT_EQ(c.read(QStringLiteral("ExportPDFOpt0"), QStringLiteral("Author")), QStringLiteral("überschrieben"));
+    EXPECT_EQ(c.read(QStringLiteral("ExportPDFOpt0"), QStringLiteral("ProfileName")), QStringLiteral("Archiv"));
+    EXPECT_FALSE(c.frame.Changed);
+}
+
+TEST(PDFOpt, RenamingChangesOnlyTheName)
+{
+    TFrameCase c;
+    c.init();
+    c.frame.eAuthor->setText(QStringLiteral("A"));
+    c.saveAs(QStringLiteral("Erstes"));
+    c.frame.eAuthor->setText(QStringLiteral("B"));
+    c.saveAs(QStringLiteral("Zweites"));
+    c.select(QStringLiteral("Erstes"));
+    c.frame.btnProfileLoad->click();
+    c.save();
+    const QStringList before = c.values(QStringLiteral("ExportPDFOpt0"));
+
+    // The controls now differ from the profile: renaming must not store them.
+    c.frame.eAuthor->setText(QStringLiteral("geändert"));
+    c.frame.tbJPEGQuality->setValue(5);
+    {
+        TInputAnswer input;
+        input.typed = QStringLiteral("Umbenannt");
+        c.frame.btnProfileRename->click();
+        EXPECT_EQ(input.caption, QStringLiteral("Profil umbenennen unter"));
+        EXPECT_EQ(input.prompt, QStringLiteral("Profilname"));
+        EXPECT_EQ(input.shown, QStringLiteral("Erstes"));
+    }
+    QStringList after = c.values(QStringLiteral("ExportPDFOpt0"));
+    QStringList expected = before;
+    expected.replaceInStrings(QStringLiteral("ProfileName=Erstes"), QStringLiteral("ProfileName=Umbenannt"));
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(c.profiles(), (QStringList{QStringLiteral("Umbenannt"), QStringLiteral("Zweites")}));
+    // The last profile follows the name, in the label and in the file.
+    EXPECT_EQ(c.frame.lLoadedProfile->text(), QStringLiteral("Umbenannt"));
+    EXPECT_EQ(c.read(kSection, QStringLiteral("LastProfile")), QStringLiteral("Umbenannt"));
+
+    const struct {
+        const char *typed;
+        const char *message;
+    } refused[] = {
+        {"", "Profil konnte nicht umbenannt werden. Ein leerer Profilname ist nicht erlaubt."},
+        {"ZWEITES", "Profil konnte nicht umbenannt werden. Ein Profil mit dem Namen \"ZWEITES\" existiert bereits."},
+    };
+    for (const auto &r : refused) {
+        TBoxAnswers boxes;
+        TInputAnswer input;
+        input.typed = QString::fromUtf8(r.typed);
+        c.frame.btnProfileRename->click();
+        EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8(r.message)});
+        EXPECT_EQ(c.values(QStringLiteral("ExportPDFOpt0")), expected);
+        EXPECT_EQ(c.profiles(), (QStringList{QStringLiteral("Umbenannt"), QStringLiteral("Zweites")}));
+    }
+}
+
+TEST(PDFOpt, DeletingAsksAndErasesTheSection)
+{
+    TFrameCase c;
+    c.init();
+    c.saveAs(QStringLiteral("Weg"));
+    c.saveAs(QStringLiteral("Bleibt"));
+    c.select(QStringLiteral("Weg"));
+    {
+        TBoxAnswers boxes;
+        boxes.answer = mrNo;
+        c.frame.btnProfileDelete->click();
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Eintrag \"Weg\" löschen?")});
+    }
+    EXPECT_EQ(c.profiles().size(), 2);
+    {
+        TBoxAnswers boxes;
+        c.frame.btnProfileDelete->click();
+    }
+    EXPECT_EQ(c.profiles(), QStringList{QStringLiteral("Bleibt")});
+    EXPECT_EQ(c.sectionNames(), (QStringList{QStringLiteral("ExportPDFOpt1")}));
+    // The loaded profile "Bleibt" stays loaded.
+    EXPECT_EQ(c.frame.lLoadedProfile->text(), QStringLiteral("Bleibt"));
+}
+
+TEST(PDFOpt, PageNumberVariableAndAutoLaunchBox)
+{
+    TFrameCase c;
+    c.init();
+    const struct {
+        const char *text;
+        int answer;
+        const char *result;
+    } cases[] = {
+        {"", mrYes, "<seite>"},
+        {"Seite", mrYes, "Seite <seite>"},
+        {"Seite", mrNo, "Seite"},
+    };
+    for (const auto &k : cases) {
+        c.frame.eFooterText->setText(QString::fromUtf8(k.text));
+        TBoxAnswers boxes;
+        boxes.answer = k.answer;
+        c.frame.btnFooterVar->click();
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Variable für Seitennummer einfügen?")});
+        EXPECT_EQ(c.frame.eFooterText->text(), QString::fromUtf8(k.result));
+    }
+    c.frame.SetAutoLaunchVisible(false);
+    EXPECT_TRUE(c.frame.cbAutoLaunch->isHidden());
+    EXPECT_FALSE(c.frame.AutoLaunchVisible);
+}
+
+TEST(PDFOpt, ExportDialogHoldsTheFrameWithoutItsPageSettings)
+{
+    TFrameCase c;
+    c.write(kSection, QStringLiteral("Author"), QStringLiteral("Müller"));
+    c.write(kSection, QStringLiteral("MarginLeft"), QStringLiteral("33"));
+    c.write(kSection, QStringLiteral("AutoLaunch"), QStringLiteral("1"));
+    c.write(kSection, QStringLiteral("HeaderText"), QStringLiteral("Kopf"));
+    TTestHost host;
+    host.assi.IniFileName = c.file;
+    {
+        TExportAssiForm form;
+        form.ExportAssi = &host.assi;
+        form.show();
+        TfmPDFOpt *f = form.fmPDFOpt;
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(form.tsPDF->isAncestorOf(f));
+        EXPECT_EQ(form.pcMain->tabText(form.pcMain->indexOf(form.tsPDF)), QStringLiteral("PDF-Optionen"));
+        EXPECT_FALSE(f->pcPDFOpt->isTabVisible(f->pcPDFOpt->indexOf(f->tsPage)));
+        EXPECT_FALSE(f->pcPDFOpt->isTabVisible(f->pcPDFOpt->indexOf(f->tsHeadFoot)));
+        EXPECT_TRUE(f->pcPDFOpt->isTabVisible(f->pcPDFOpt->indexOf(f->tsProfiles)));
+        EXPECT_FALSE(f->AutoLaunchVisible);
+        EXPECT_TRUE(f->cbAutoLaunch->isHidden());
+        // Hidden, yet loaded.
+        EXPECT_TRUE(f->cbAutoLaunch->isChecked());
+        EXPECT_EQ(f->eMarginLeft->value(), 33);
+        EXPECT_EQ(f->eHeaderText->text(), QStringLiteral("Kopf"));
+        EXPECT_EQ(f->eAuthor->text(), QStringLiteral("Müller"));
+        EXPECT_EQ(f->IniName, c.file);
+        f->eTitle->setText(QStringLiteral("Liste €"));
+        form.close();
+    }
+    EXPECT_EQ(c.read(kSection, QStringLiteral("Title")), QStringLiteral("Liste €"));
+    EXPECT_EQ(c.read(kSection, QStringLiteral("MarginLeft")), QStringLiteral("33"));
+    EXPECT_EQ(c.read(kSection, QStringLiteral("AutoLaunch")), QStringLiteral("1"));
+    EXPECT_EQ(c.read(kSection, QStringLiteral("HeaderText")), QStringLiteral("Kopf"));
+    EXPECT_EQ(c.read(kSection, QStringLiteral("ProfileName")), QStringLiteral("(autom. gesp.)"));
+}
