@@ -3,6 +3,8 @@
 // record's own size; nothing here trusts a count or an offset of the file.
 #pragma once
 
+#include "platform/gdi/EmfRect.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,9 +28,6 @@ constexpr std::uint32_t EMR_HEADER = 1;
 constexpr std::uint32_t EMR_EOF = 14;
 constexpr std::uint32_t ENHMETA_SIGNATURE = 0x464D4520; // " EMF"
 
-struct TEmfRect {
-    std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
 
 struct TEmfPoint {
     std::int32_t x = 0, y = 0;
