@@ -1,8 +1,12 @@
 #include "PDFCanvas.h"
 
+#include "PDFAnnotation.h"
+#include "PDFEMF.h"
 #include "PDFImage.h"
 #include "PDFStream.h"
 #include "platform/gdi/CodePage.h"
+#include "platform/gdi/EmfCanvas.h"
+#include "platform/gdi/Metafile.h"
 
 #include <algorithm>
 #include <climits>
@@ -1314,7 +1318,7 @@ void TPDFCanvas::CloseContent()
     }
 }
 
-std::vector<PDFString> TPDFCanvas::ResourceLines() const
+std::vector<PDFString> TPDFCanvas::ResourceLines(const std::vector<PDFString> &ExtraXObjects) const
 {
     std::vector<PDFString> r;
     r.push_back(PDFString("/ProcSet [/PDF ") + (FTextUsed ? "/Text " : "") + (FGrayUsed ? "/ImageB " : "")
@@ -1331,13 +1335,31 @@ std::vector<PDFString> TPDFCanvas::ResourceLines() const
             r.push_back("/GS" + IStr(int(i)) + " " + GetRef(FLinkedExtGState[i]->GetID()));
         r.push_back(">>");
     }
-    if (!FLinkedImages.empty()) {
+    if (!FLinkedImages.empty() || !ExtraXObjects.empty()) {
         r.push_back("/XObject <<");
         for (std::size_t i = 0; i < FLinkedImages.size(); ++i)
             r.push_back("/Img" + IStr(int(i)) + " " + GetRef(FLinkedImages[i]->GetID()));
+        r.insert(r.end(), ExtraXObjects.begin(), ExtraXObjects.end());
         r.push_back(">>");
     }
     return r;
+}
+
+void TPDFCanvas::SaveContentStream()
+{
+    TPDFMemoryStream text, packed;
+    text.WriteString(Content().GetTextStr());
+    TPDFMemoryStream *data = &text;
+    if (FEngine->FCompression == ctFlate) {
+        FlateCompress(text, packed);
+        data = &packed;
+    }
+    FEngine->SaveToStream("/Length " + std::to_string(CryptedSize(FEngine->SecurityInfo, data->GetSize())));
+    if (FEngine->FCompression == ctFlate)
+        FEngine->SaveToStream("/Filter /FlateDecode");
+    FEngine->StartStream();
+    CryptStream(*data);
+    FEngine->CloseStream();
 }
 
 // ---------------------------------------------------------------- TPDFForm
@@ -1357,19 +1379,7 @@ void TPDFForm::Save()
     for (const PDFString &line : ResourceLines())
         FEngine->SaveToStream(line);
     FEngine->SaveToStream(">>");
-    TPDFMemoryStream text, packed;
-    text.WriteString(Content().GetTextStr());
-    TPDFMemoryStream *data = &text;
-    if (FEngine->FCompression == ctFlate) {
-        FlateCompress(text, packed);
-        data = &packed;
-    }
-    FEngine->SaveToStream("/Length " + std::to_string(CryptedSize(FEngine->SecurityInfo, data->GetSize())));
-    if (FEngine->FCompression == ctFlate)
-        FEngine->SaveToStream("/Filter /FlateDecode");
-    FEngine->StartStream();
-    CryptStream(*data);
-    FEngine->CloseStream();
+    SaveContentStream();
 }
 
 TPDFForm *TPDFForms::GetForm(int Index) const
@@ -1417,4 +1427,329 @@ void TPDFGStates::Save()
 {
     for (const auto &s : FList)
         s->Save();
+}
+
+// ---------------------------------------------------------------- pages
+
+const TPDFPageDimensions PDFPageSizes[psEnv11 + 1] = {
+    {612, 792},  // psLetter
+    {595, 842},  // psA4
+    {842, 1190}, // psA3
+    {612, 1008}, // psLegal
+    {516, 728},  // psB5
+    {459, 649},  // psC5
+    {595, 792},  // ps8x11
+    {728, 1031}, // psB4
+    {419, 595},  // psA5
+    {612, 936},  // psFolio
+    {522, 756},  // psExecutive
+    {728, 1031}, // psEnvB4
+    {499, 708},  // psEnvB5
+    {323, 459},  // psEnvC6
+    {312, 623},  // psEnvDL
+    {279, 540},  // psEnvMonarch
+    {279, 639},  // psEnv9
+    {297, 684},  // psEnv10
+    {324, 747},  // psEnv11
+};
+
+class TPDFPage::TAnnotationPage : public TPDFAnnotationPage {
+public:
+    explicit TAnnotationPage(TPDFPage &Page) : FPage(Page) {}
+    TPDFEngine *AnnotationEngine() override { return FPage.FEngine; }
+    TPDFCanvas &AnnotationCanvas() override { return FPage; }
+    void AddAnnotation(std::unique_ptr<TPDFAnnotation> Annotation) override
+    {
+        FPage.FAnnotations.push_back(std::move(Annotation));
+    }
+
+private:
+    TPDFPage &FPage;
+};
+
+TPDFPage::TPDFPage(TPDFEngine *Engine, TPDFPages *Owner, TPDFFonts *FontManager)
+    : TPDFCanvas(Engine, FontManager), FAnnotationPage(std::make_unique<TAnnotationPage>(*this)), FOwner(Owner)
+{
+    SetSize(psA4);
+    OnAutoUrl = [this](int Left, int Top, int Right, int Bottom, const PDFString &Url) {
+        if (FOwner->AutoURLCreate())
+            SetUrl(TPDFRect{Left, Top, Right, Bottom}, Url);
+    };
+}
+
+TPDFPage::~TPDFPage()
+{
+    FCanvas.reset();
+    FMeta.clear();
+    FAnnotations.clear();
+}
+
+void TPDFPage::SetSize(TPDFPageSize Value)
+{
+    if (FActions)
+        throw EPDFError("Page in progress");
+    if (Value < psLetter || Value > psEnv11)
+        throw EPDFError("Out of range");
+    const int oldW = FWidth, oldH = FHeight;
+    FSize = Value;
+    FWidth = PDFPageSizes[Value].Width;
+    FHeight = PDFPageSizes[Value].Height;
+    if (FWidth != oldW || FHeight != oldH)
+        ResizeCanvas();
+}
+
+void TPDFPage::SetOrientation(TPDFPageOrientation Value)
+{
+    if (FActions)
+        throw EPDFError("Page in progress");
+    FOrientation = Value;
+    if ((Value == poPagePortrait && FWidth > FHeight) || (Value == poPageLandscape && FHeight > FWidth)) {
+        std::swap(FWidth, FHeight);
+        ResizeCanvas();
+    }
+}
+
+void TPDFPage::SetWidth(int Value)
+{
+    const int old = FWidth;
+    TPDFCanvas::SetWidth(Value);
+    if (FWidth != old)
+        ResizeCanvas();
+}
+
+void TPDFPage::SetHeight(int Value)
+{
+    const int old = FHeight;
+    TPDFCanvas::SetHeight(Value);
+    if (FHeight != old)
+        ResizeCanvas();
+}
+
+void TPDFPage::OpenCanvas()
+{
+    FCanvas = std::make_unique<TMetafileCanvas>(MulDiv(FWidth, TMetafileCanvas::PixelsPerInch(), 72),
+                                                MulDiv(FHeight, TMetafileCanvas::PixelsPerInch(), 72));
+}
+
+void TPDFPage::ResizeCanvas()
+{
+    // A new surface of the new size; what was drawn on the old one is lost.
+    if (FCanvas)
+        OpenCanvas();
+}
+
+void TPDFPage::SetThumbnail(int Value)
+{
+    TPDFImages *images = FOwner->Images();
+    if (!images || Value < 0 || Value >= images->GetCount())
+        throw EPDFError("Out of range");
+    FThumbnail = Value;
+}
+
+TPDFAnnotation *TPDFPage::SetLinkToPage(const TPDFRect &ARect, int PageIndex, int TopOffset)
+{
+    TPDFAction *action = TPDFGotoPageAction::Create(FOwner->Actions(), PageIndex, TopOffset, true);
+    TPDFActionAnnotation *link = TPDFActionAnnotation::Create(AnnotationPage(), ARect, action);
+    link->SetBorderStyle(u"[]");
+    return link;
+}
+
+TPDFAnnotation *TPDFPage::SetUrl(const TPDFRect &ARect, const PDFString &URL)
+{
+    TPDFAction *action = TPDFUrlAction::Create(FOwner->Actions(), URL);
+    TPDFActionAnnotation *link = TPDFActionAnnotation::Create(AnnotationPage(), ARect, action);
+    link->SetBorderStyle(u"[]");
+    return link;
+}
+
+void TPDFPage::PlayMetaFile(const TMetafile &MF) { PlayMetaFile(MF, 0, 0, 1, 1); }
+
+void TPDFPage::PlayMetaFile(const TMetafile &MF, double x, double y, double XScale, double YScale)
+{
+    auto form = std::make_unique<TPDFForm>(FEngine, FOwner->Fonts());
+    form->SetWidth(GetWidth());
+    form->SetHeight(GetHeight());
+    // The reference device is fixed: nothing is re-recorded, the scale stays 1.
+    const double p = 1;
+    {
+        TEMWParser parser(form.get(), &FOwner->EMFOptions(), FOwner->Images(), FRes, &form->MutableContent());
+        parser.LoadMetaFile(MF);
+        const TEmfSize size = parser.GetMax();
+        if (size.cx == 0 || size.cy == 0)
+            return;
+        form->SetWidth(std::abs(size.cx));
+        form->SetHeight(std::abs(size.cy));
+        parser.Execute();
+    }
+    EndText();
+    const int k = int(FMeta.size());
+    form->FMatrix.a = XScale / p;
+    form->FMatrix.b = 0;
+    form->FMatrix.c = 0;
+    form->FMatrix.d = YScale / p;
+    form->FMatrix.x = x / FD2P;
+    form->FMatrix.y = (GetHeight() - YScale * form->GetHeight() / p - y) / FD2P;
+    FMeta.push_back(std::move(form));
+    AppendAction("q /IF" + IStr(k) + " Do Q");
+}
+
+void TPDFPage::PlayForm(TPDFForm *Form, double X, double Y, double XScale, double YScale)
+{
+    auto it = std::find(FForms.begin(), FForms.end(), Form);
+    if (it == FForms.end())
+        it = FForms.insert(FForms.end(), Form);
+    const int k = int(it - FForms.begin());
+    EndText();
+    AppendAction("q");
+    AppendAction(F(XScale) + " 0 0 " + F(YScale) + " " + F(X / FD2P) + " "
+                 + F((GetHeight() - YScale * Form->GetHeight() - Y) / FD2P) + " cm");
+    AppendAction("/Frm" + IStr(k) + " Do");
+    AppendAction("Q");
+}
+
+void TPDFPage::CloseCanvas(bool AskCanvas)
+{
+    if (!FCanvas)
+        return;
+    const TMetafile mf = FCanvas->Close();
+    FCanvas.reset();
+    if (!AskCanvas)
+        return;
+    TPDFStringList &content = MutableContent();
+    TEMWParser parser(this, &FOwner->EMFOptions(), FOwner->Images(), FRes, &content);
+    parser.LoadMetaFile(mf);
+    const TEmfSize size = parser.GetMax();
+    if (size.cx <= 0 || size.cy <= 0)
+        return;
+    EndText();
+    std::vector<PDFString> direct;
+    direct.reserve(std::size_t(content.GetCount()));
+    for (int i = 0; i < content.GetCount(); ++i)
+        direct.push_back(content.Get(i));
+    content.Clear();
+    FontChanged();
+    parser.Execute();
+    EndText();
+    std::vector<PDFString> drawn;
+    drawn.reserve(std::size_t(content.GetCount()));
+    for (int i = 0; i < content.GetCount(); ++i)
+        drawn.push_back(content.Get(i));
+    content.Clear();
+    // Later lines paint over earlier ones.
+    const bool over = FOwner->EMFOptions().CanvasOver;
+    for (const PDFString &line : over ? drawn : direct)
+        content.Add(line);
+    for (const PDFString &line : over ? direct : drawn)
+        content.Add(line);
+}
+
+void TPDFPage::Save()
+{
+    CloseContent();
+    for (const auto &form : FMeta)
+        form->Save();
+    for (const auto &annotation : FAnnotations)
+        FEngine->SaveObject(annotation.get());
+    std::vector<PDFString> extra;
+    for (std::size_t i = 0; i < FForms.size(); ++i)
+        extra.push_back("/Frm" + IStr(int(i)) + " " + GetRef(FForms[i]->GetID()));
+    for (std::size_t i = 0; i < FMeta.size(); ++i)
+        extra.push_back("/IF" + IStr(int(i)) + " " + GetRef(FMeta[i]->GetID()));
+    const int resources = FEngine->GetNextID();
+    FEngine->StartObj(resources);
+    for (const PDFString &line : ResourceLines(extra))
+        FEngine->SaveToStream(line);
+    FEngine->CloseObj();
+    const int contents = FEngine->GetNextID();
+    FEngine->StartObj(contents);
+    SaveContentStream();
+    FEngine->StartObj(GetID());
+    FEngine->SaveToStream("/Type /Page");
+    FEngine->SaveToStream("/Parent " + GetRef(FOwner->GetID()));
+    FEngine->SaveToStream("/MediaBox [0 0 " + IStr(FWidth) + " " + IStr(FHeight) + "]");
+    if (FThumbnail >= 0 && FOwner->Images())
+        FEngine->SaveToStream("/Thumb " + GetRef(FOwner->Images()->GetImage(FThumbnail)->GetID()));
+    static const char *const rotations[] = {"", "/Rotate 90", "/Rotate 180", "/Rotate 270"};
+    if (FRotate != pr0)
+        FEngine->SaveToStream(rotations[FRotate]);
+    FEngine->SaveToStream("/Resources " + GetRef(resources));
+    FEngine->SaveToStream("/Contents [" + GetRef(contents) + "]");
+    if (!FAnnotations.empty()) {
+        PDFString annots = "/Annots [";
+        for (const auto &annotation : FAnnotations)
+            annots += GetRef(annotation->GetID()) + " ";
+        FEngine->SaveToStream(annots + "]");
+    }
+    FEngine->CloseObj();
+}
+
+// ---------------------------------------------------------------- TPDFPages
+
+TPDFPages::TPDFPages(TPDFEngine *Engine, TPDFFonts *FontManager) : TPDFManager(Engine), FFonts(FontManager) {}
+
+TPDFPages::~TPDFPages() { Clear(); }
+
+void TPDFPages::Clear()
+{
+    FList.clear();
+    FCurrentPage = nullptr;
+    FCurrentPageIndex = -1;
+    FAskCanvas = false;
+}
+
+TPDFPage *TPDFPages::Add()
+{
+    if (!FList.empty())
+        CloseCanvas();
+    FList.push_back(std::make_unique<TPDFPage>(FEngine, this, FFonts));
+    FCurrentPage = FList.back().get();
+    FCurrentPageIndex = int(FList.size()) - 1;
+    CreateCanvas();
+    return FCurrentPage;
+}
+
+void TPDFPages::CreateCanvas()
+{
+    if (FCurrentPage->FCanvas)
+        throw EPDFError("Canvas for this page already created");
+    FAskCanvas = false;
+    FCurrentPage->OpenCanvas();
+}
+
+void TPDFPages::CloseCanvas()
+{
+    if (FCurrentPage)
+        FCurrentPage->CloseCanvas(FAskCanvas);
+    FAskCanvas = false;
+}
+
+void TPDFPages::SetCurrentPage(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        throw EPDFError("Out of range");
+    CloseCanvas();
+    FCurrentPage = FList[std::size_t(Index)].get();
+    FCurrentPageIndex = Index;
+    CreateCanvas();
+}
+
+void TPDFPages::SaveIndex(int Index) { GetPage(Index)->Save(); }
+
+TPDFPage *TPDFPages::GetPage(int Index) const
+{
+    if (Index < 0 || Index >= int(FList.size()))
+        throw EPDFError("List index out of bounds (" + std::to_string(Index) + ")");
+    return FList[std::size_t(Index)].get();
+}
+
+void TPDFPages::Save()
+{
+    FEngine->StartObj(GetID());
+    FEngine->SaveToStream("/Type /Pages");
+    FEngine->SaveToStream("/Kids [");
+    for (const auto &page : FList)
+        FEngine->SaveToStream(GetRef(page->GetID()) + " ");
+    FEngine->SaveToStream("]");
+    FEngine->SaveToStream("/Count " + IStr(Count()));
+    FEngine->CloseObj();
 }

@@ -5,6 +5,7 @@
 // content stream.
 #pragma once
 
+#include "PDFAction.h"
 #include "PDFEngine.h"
 #include "PDFFont.h"
 #include "PDFMisc.h"
@@ -49,6 +50,7 @@ public:
     void AppendAction(const PDFString &Action);
     void Comment(const PDFString &st);
     const TPDFStringList &Content() const { return *FContent; }
+    TPDFStringList &MutableContent() { return *FContent; }
 
     // ---- coordinates
     double ExtToIntX(double AX);
@@ -185,8 +187,14 @@ public:
 protected:
     // Closes the text object and every graphics level, the first one too.
     void CloseContent();
-    // The resource dictionary lines of what the canvas used.
-    std::vector<PDFString> ResourceLines() const;
+    // The resource dictionary lines of what the canvas used; ExtraXObjects
+    // follow the images inside /XObject.
+    std::vector<PDFString> ResourceLines(const std::vector<PDFString> &ExtraXObjects = {}) const;
+    // Writes the content lines as a stream of the open object (compressed
+    // and encrypted as the engine says).
+    void SaveContentStream();
+    // The next text selects its font again.
+    void FontChanged() { FFontIsChanged = true; }
 
     double FD2P = 1;
     bool FActions = false;
@@ -312,4 +320,155 @@ public:
 
 private:
     std::vector<std::unique_ptr<TPDFGState>> FList;
+};
+
+// ---------------------------------------------------------------- pages
+
+class TMetafileCanvas;
+class TMetafile;
+class TPDFAnnotation;
+class TPDFAnnotationPage;
+class TPDFImages;
+class TPDFPages;
+
+enum TPDFPageSize {
+    psLetter,
+    psA4,
+    psA3,
+    psLegal,
+    psB5,
+    psC5,
+    ps8x11,
+    psB4,
+    psA5,
+    psFolio,
+    psExecutive,
+    psEnvB4,
+    psEnvB5,
+    psEnvC6,
+    psEnvDL,
+    psEnvMonarch,
+    psEnv9,
+    psEnv10,
+    psEnv11
+};
+
+// Portrait width and height in points of each size.
+struct TPDFPageDimensions {
+    int Width, Height;
+};
+extern const TPDFPageDimensions PDFPageSizes[psEnv11 + 1];
+
+enum TPDFPageOrientation { poPagePortrait, poPageLandscape };
+enum TPDFPageRotate { pr0, pr90, pr180, pr270 };
+
+// A page: a canvas with a size in points, its annotations, the forms it
+// shows and a drawing canvas for GDI-style calls whose recording is
+// converted onto the page when the page is closed.
+class TPDFPage : public TPDFCanvas {
+public:
+    TPDFPage(TPDFEngine *Engine, TPDFPages *Owner, TPDFFonts *FontManager);
+    ~TPDFPage() override;
+
+    void Save() override;
+    void SetHeight(int Value) override;
+    void SetWidth(int Value) override;
+
+    TPDFPageSize Size() const { return FSize; }
+    void SetSize(TPDFPageSize Value);
+    TPDFPageOrientation Orientation() const { return FOrientation; }
+    void SetOrientation(TPDFPageOrientation Value);
+    TPDFPageRotate PageRotate() const { return FRotate; }
+    void SetPageRotate(TPDFPageRotate Value) { FRotate = Value; }
+    int Thumbnail() const { return FThumbnail; }
+    void SetThumbnail(int Value);
+
+    // The drawing canvas while it is open, else nullptr.
+    TMetafileCanvas *Canvas() const { return FCanvas.get(); }
+    TPDFPages *Owner() const { return FOwner; }
+    TPDFEngine *Engine() const { return FEngine; }
+    // The page as annotations are made on it (they hand themselves to it).
+    TPDFAnnotationPage *AnnotationPage() const { return FAnnotationPage.get(); }
+
+    // Links over ARect (device units): to a page (0-based) or to a URL.
+    TPDFAnnotation *SetLinkToPage(const TPDFRect &ARect, int PageIndex, int TopOffset);
+    TPDFAnnotation *SetUrl(const TPDFRect &ARect, const PDFString &URL);
+
+    // Converts the metafile into a form shown on the page; x, y the top-left
+    // corner in device units, the scales as factors.
+    void PlayMetaFile(const TMetafile &MF);
+    void PlayMetaFile(const TMetafile &MF, double x, double y, double XScale, double YScale);
+    void PlayForm(TPDFForm *Form, double X, double Y, double XScale, double YScale);
+
+    // Ends the drawing canvas; its recording is converted when AskCanvas is set.
+    void CloseCanvas(bool AskCanvas);
+
+    const std::vector<std::unique_ptr<TPDFAnnotation>> &Annotations() const { return FAnnotations; }
+    const std::vector<std::unique_ptr<TPDFForm>> &MetaForms() const { return FMeta; }
+    // A top offset in device units as the page's y coordinate in points.
+    double TopToPoints(int TopOffset) const { return FHeight - TopOffset / FD2P; }
+
+private:
+    friend class TPDFPages;
+    class TAnnotationPage;
+    void OpenCanvas();
+    void ResizeCanvas();
+
+    std::unique_ptr<TPDFAnnotationPage> FAnnotationPage;
+    std::vector<std::unique_ptr<TPDFAnnotation>> FAnnotations;
+    std::vector<TPDFForm *> FForms;
+    std::vector<std::unique_ptr<TPDFForm>> FMeta;
+    std::unique_ptr<TMetafileCanvas> FCanvas;
+    TPDFPageOrientation FOrientation = poPagePortrait;
+    TPDFPages *FOwner;
+    TPDFPageRotate FRotate = pr0;
+    TPDFPageSize FSize = psA4;
+    int FThumbnail = -1;
+};
+
+class TPDFPages : public TPDFManager, public TPDFPageTargets {
+public:
+    TPDFPages(TPDFEngine *Engine, TPDFFonts *FontManager);
+    ~TPDFPages() override;
+
+    void Clear() override;
+    int GetCount() override { return int(FList.size()); }
+    int Count() const { return int(FList.size()); }
+    void Save() override;
+
+    TPDFPage *Add();
+    void CreateCanvas();
+    void RequestCanvas() { FAskCanvas = true; }
+    void CloseCanvas();
+    void SetCurrentPage(int Index);
+    void SaveIndex(int Index);
+    TPDFPage *GetPage(int Index) const;
+
+    int TargetCount() override { return Count(); }
+    int TargetPageID(int Index) override { return GetPage(Index)->GetID(); }
+    double TargetTop(int Index, int TopOffset) override { return GetPage(Index)->TopToPoints(TopOffset); }
+
+    TPDFPage *CurrentPage() const { return FCurrentPage; }
+    int CurrentPageIndex() const { return FCurrentPageIndex; }
+    TPDFEMFParseOptions &EMFOptions() { return FEMFOptions; }
+    bool AutoURLCreate() const { return FAutoURLCreate; }
+    void SetAutoURLCreate(bool Value) { FAutoURLCreate = Value; }
+    // The document's action list (link annotations) and image manager.
+    TPDFActions *Actions() const { return FActions; }
+    void SetActions(TPDFActions *Value) { FActions = Value; }
+    TPDFImages *Images() const { return FImages; }
+    void SetImages(TPDFImages *Value) { FImages = Value; }
+    TPDFEngine *Engine() const { return FEngine; }
+    TPDFFonts *Fonts() const { return FFonts; }
+
+private:
+    TPDFActions *FActions = nullptr;
+    bool FAutoURLCreate = false;
+    TPDFPage *FCurrentPage = nullptr;
+    int FCurrentPageIndex = -1;
+    TPDFEMFParseOptions FEMFOptions;
+    TPDFFonts *FFonts;
+    TPDFImages *FImages = nullptr;
+    std::vector<std::unique_ptr<TPDFPage>> FList;
+    bool FAskCanvas = false;
 };

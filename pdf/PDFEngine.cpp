@@ -5,6 +5,14 @@
 
 #include <charconv>
 
+void TPDFEngine::Reset()
+{
+    FCapacity = 0;
+    FCurrentID = 0;
+    FIDOffset.clear();
+    Resources = {};
+}
+
 int TPDFEngine::GetNextID()
 {
     if (FCapacity <= FCurrentID) {

@@ -31,6 +31,8 @@ public:
     TPDFEngine(const TPDFEngine &) = delete;
     TPDFEngine &operator=(const TPDFEngine &) = delete;
 
+    // Forgets every object number and offset: the next file starts at 1.
+    void Reset();
     void SetStream(TPDFStream *Stream) { FStream = Stream; }
     TPDFStream *GetStream() const { return FStream; }
     int GetNextID();
@@ -90,6 +92,8 @@ public:
     virtual int GetCount() = 0;
     virtual void Save() = 0;
     int GetID();
+    // Forgets the number taken for an earlier file.
+    void ResetID() { FID = 0; }
 
 protected:
     TPDFEngine *FEngine;

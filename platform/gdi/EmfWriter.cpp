@@ -269,6 +269,32 @@ void TEmfWriter::Polyline16(const std::vector<TEmfPoint16> &Points)
     PolyRecord(emr::POLYLINE16, Points);
 }
 
+void TEmfWriter::PolyRecord32(uint32_t Type, const std::vector<TEmfPoint32> &Points)
+{
+    TEmfRect b{0, 0, -1, -1};
+    if (!Points.empty()) {
+        b = {Points[0].X, Points[0].Y, Points[0].X, Points[0].Y};
+        for (const TEmfPoint32 &p : Points) {
+            b.Left = std::min(b.Left, p.X);
+            b.Top = std::min(b.Top, p.Y);
+            b.Right = std::max(b.Right, p.X);
+            b.Bottom = std::max(b.Bottom, p.Y);
+        }
+    }
+    Begin(Type);
+    PutRect(b);
+    Put32(uint32_t(Points.size()));
+    for (const TEmfPoint32 &p : Points) {
+        Put32(uint32_t(p.X));
+        Put32(uint32_t(p.Y));
+    }
+    End();
+}
+
+void TEmfWriter::Polygon(const std::vector<TEmfPoint32> &Points) { PolyRecord32(emr::POLYGON, Points); }
+
+void TEmfWriter::Polyline(const std::vector<TEmfPoint32> &Points) { PolyRecord32(emr::POLYLINE, Points); }
+
 void TEmfWriter::ExtTextOutW(int32_t X, int32_t Y, const std::u16string &Text,
                              const std::vector<int32_t> &Dx, uint32_t Options,
                              const TEmfRect *Clip)
@@ -353,6 +379,16 @@ void TEmfWriter::StretchDIBits(const TEmfRect &Dest, const TEmfBitmap &Bitmap, u
         }
     }
     End();
+}
+
+void TEmfWriter::SetBounds(const TEmfRect &Bounds)
+{
+    if (FFinished)
+        throw std::logic_error("metafile already finished");
+    Patch32(8, uint32_t(Bounds.Left));
+    Patch32(12, uint32_t(Bounds.Top));
+    Patch32(16, uint32_t(Bounds.Right));
+    Patch32(20, uint32_t(Bounds.Bottom));
 }
 
 std::vector<uint8_t> TEmfWriter::Finish()

@@ -3,6 +3,8 @@
 // record count and handle count are filled in by Finish().
 #pragma once
 
+#include "platform/gdi/EmfRect.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,13 +17,12 @@ constexpr TColorRef EmfRgb(uint8_t R, uint8_t G, uint8_t B)
     return uint32_t(R) | uint32_t(G) << 8 | uint32_t(B) << 16;
 }
 
-// Inclusive on all four sides, as the metafile stores rectangles.
-struct TEmfRect {
-    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
-
 struct TEmfPoint16 {
     int16_t X = 0, Y = 0;
+};
+
+struct TEmfPoint32 {
+    int32_t X = 0, Y = 0;
 };
 
 // LOGFONTW as the font record stores it (92 bytes).
@@ -51,6 +52,8 @@ struct TEmfBitmap {
 
 namespace emr {
 constexpr uint32_t HEADER = 1;
+constexpr uint32_t POLYGON = 3;
+constexpr uint32_t POLYLINE = 4;
 constexpr uint32_t EOF_ = 14;
 constexpr uint32_t SETBKMODE = 18;
 constexpr uint32_t SETTEXTALIGN = 22;
@@ -134,6 +137,9 @@ public:
     void Ellipse(const TEmfRect &Box);
     void Polygon16(const std::vector<TEmfPoint16> &Points);
     void Polyline16(const std::vector<TEmfPoint16> &Points);
+    // The same with 32-bit points, for coordinates beyond 16 bits.
+    void Polygon(const std::vector<TEmfPoint32> &Points);
+    void Polyline(const std::vector<TEmfPoint32> &Points);
 
     // Text at the reference point, one advance a UTF-16 unit in Dx (empty:
     // no spacing array). Clip: the rectangle of ETO_CLIPPED/ETO_OPAQUE, also
@@ -147,6 +153,10 @@ public:
 
     // Any other record: its type and the bytes after the size field.
     void Record(uint32_t Type, const std::vector<uint8_t> &Payload);
+
+    // Replaces the header's bounds (device pixels, inclusive; Left > Right
+    // for an empty picture); the frame stays.
+    void SetBounds(const TEmfRect &Bounds);
 
     // Appends EOF, fills the header and hands out the metafile. The writer is
     // spent afterwards.
@@ -163,6 +173,7 @@ private:
     void Patch32(size_t Offset, uint32_t V);
     uint32_t TakeSlot();
     void PolyRecord(uint32_t Type, const std::vector<TEmfPoint16> &Points);
+    void PolyRecord32(uint32_t Type, const std::vector<TEmfPoint32> &Points);
 
     std::vector<uint8_t> FData;
     size_t FRecordStart = 0;

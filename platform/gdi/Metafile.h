@@ -3,6 +3,8 @@
 // record's own size; nothing here trusts a count or an offset of the file.
 #pragma once
 
+#include "platform/gdi/EmfRect.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,7 +19,7 @@ public:
 };
 
 // A read past the end of a record.
-class ERangeError : public std::out_of_range {
+class EEmfRangeError : public std::out_of_range {
 public:
     using std::out_of_range::out_of_range;
 };
@@ -26,9 +28,6 @@ constexpr std::uint32_t EMR_HEADER = 1;
 constexpr std::uint32_t EMR_EOF = 14;
 constexpr std::uint32_t ENHMETA_SIGNATURE = 0x464D4520; // " EMF"
 
-struct TEmfRect {
-    std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
 
 struct TEmfPoint {
     std::int32_t x = 0, y = 0;
@@ -72,7 +71,7 @@ public:
     {
         return Offset <= FSize && Len <= FSize - Offset;
     }
-    // Raises ERangeError unless Len bytes at Offset lie inside the record.
+    // Raises EEmfRangeError unless Len bytes at Offset lie inside the record.
     void Check(std::size_t Offset, std::size_t Len) const;
     // Len bytes at Offset, checked.
     const std::uint8_t *Bytes(std::size_t Offset, std::size_t Len) const
