@@ -36,9 +36,22 @@ TReportPreviewHandler &previewHandler()
     return h;
 }
 
+// The report's pages played into a PDF document; the printing tool's
+// request for the document settings is passed on.
+void ConvertReportToPdf(TTavPrintTool &Tool, TReport &Report, const QString &FileName)
+{
+    TTavQRtoPDF pdf;
+    pdf.FileName = FileName;
+    if (Tool.OnNeedPDFInfo)
+        pdf.OnNeedPDFInfo = [&Tool](QObject *, TPDFDocument &Doc) { Tool.OnNeedPDFInfo(&Tool, Doc); };
+    // Not begun: the settings refused the document and said why.
+    if (!pdf.Convert(Report))
+        throw EAbort(QString());
+}
+
 TReportPdfHandler &pdfHandler()
 {
-    static TReportPdfHandler h;
+    static TReportPdfHandler h = &ConvertReportToPdf;
     return h;
 }
 
@@ -401,12 +414,14 @@ bool TTavPrintTool::Execute(TPrintExportFmt ExportFmt, const std::function<void(
             if (!pdfHandler())
                 throw Exception(QStringLiteral("Kein PDF-Wandler vorhanden."));
             pdfHandler()(*this, *Report, name);
+        } catch (const EAbort &) {
+            result = false;
         } catch (const Exception &e) {
             // A failed conversion is no output: nothing is opened or printed afterwards.
             MessageDlg(QStringLiteral("Fehler beim Erstellen der PDF-Datei: ") + e.Message(), mtError, mbOKOnly);
             result = false;
         } catch (const std::exception &e) {
-            MessageDlg(QStringLiteral("Fehler beim Erstellen der PDF-Datei: ") + QString::fromLocal8Bit(e.what()),
+            MessageDlg(QStringLiteral("Fehler beim Erstellen der PDF-Datei: ") + QString::fromUtf8(e.what()),
                        mtError, mbOKOnly);
             result = false;
         }

@@ -42,7 +42,8 @@ using TPrintToolNotifyEvent = std::function<void(TTavPrintTool *Sender)>;
 // Shows the prepared report in a preview window whose print button prints
 // through the tool (installed by the export dialog).
 using TReportPreviewHandler = std::function<void(TTavPrintTool &Tool, TReport &Report)>;
-// Converts the prepared report into a PDF file; raises on failure.
+// Converts the prepared report into a PDF file; raises on failure (EAbort
+// when the user was already told). By default the report-to-PDF bridge.
 using TReportPdfHandler = std::function<void(TTavPrintTool &Tool, TReport &Report, const QString &FileName)>;
 
 TReportPreviewHandler SetReportPreviewHandler(TReportPreviewHandler Handler);

@@ -5,10 +5,7 @@
 #include "foundation/TavIniUtil.h"
 #include "foundation/TavUtilSystem.h"
 #include "foundation/ui/TavUtilControls.h"
-#if __has_include("pdf/PDFDocument.h")
 #include "pdf/PDFDocument.h"
-#define HAVE_DOC 1
-#endif
 #include "platform/gdi/PageDisplayList.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/DateUtils.h"
@@ -54,9 +51,7 @@ const char *const kPageSizes[] = {"Letter",         "A4",           "A3",       
                                   "Executive",      "Envelope B4",  "Envelope B5",  "Envelope C6",     "Envelope DL",
                                   "Envelope Monarch", "Envelope #9", "Envelope #10", "Envelope #11"};
 constexpr int kPageSizeA4 = 1;
-#ifdef HAVE_DOC
 static_assert(int(std::size(kPageSizes)) == int(psEnv11) + 1);
-#endif
 
 constexpr int kMarginDefault = 20;
 constexpr int kMarginMax = 999;
@@ -877,7 +872,6 @@ bool TfmPDFOpt::CheckPassword(QLineEdit *Edit, const QString &Name)
     return false;
 }
 
-#ifdef HAVE_DOC
 bool TfmPDFOpt::BeginDoc()
 {
     if (!PDFDoc)
@@ -953,12 +947,12 @@ bool TfmPDFOpt::BeginDoc()
     doc.SetViewerPreferences(prefs);
 
     doc.BeginDoc();
-    TPDFPage &first = doc.CurrentPage();
+    TPDFPage &first = *doc.CurrentPage();
     first.SetSize(TPDFPageSize(std::max(0, cbPageSize->currentIndex())));
-    first.SetOrientation(bgPageOrientation->checkedId() == 1 ? poLandscape : poPortrait);
+    first.SetOrientation(bgPageOrientation->checkedId() == 1 ? poPageLandscape : poPagePortrait);
 
-    DocWidth = first.Width() - margins[0] - margins[1];
-    DocHeight = first.Height() - margins[2] - margins[3];
+    DocWidth = first.GetWidth() - margins[0] - margins[1];
+    DocHeight = first.GetHeight() - margins[2] - margins[3];
     QSpinBox *focus = nullptr;
     QString msg;
     if (DocWidth < kMinDocExtent) {
@@ -975,6 +969,3 @@ bool TfmPDFOpt::BeginDoc()
     doc.Abort();
     return false;
 }
-#else
-bool TfmPDFOpt::BeginDoc() { return false; }
-#endif
