@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -102,6 +103,22 @@ void setIndex(QComboBox *box, int Index, int Def)
 
 QColor toQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 TColor fromQColor(const QColor &c) { return TColor(RGB(c.red(), c.green(), c.blue())); }
+
+// Brings every page that holds the control to the front, the dialog's page
+// of the frame too, then focuses the control.
+void showAndFocus(QWidget *Control)
+{
+    for (QWidget *w = Control; w && w->parentWidget(); w = w->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+        if (!stack)
+            continue;
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            tabs->setCurrentWidget(w);
+        else
+            stack->setCurrentWidget(w);
+    }
+    Control->setFocus(Qt::OtherFocusReason);
+}
 
 QString fmt(const QString &Msg, const QString &Arg) { return QString(Msg).replace(QStringLiteral("%s"), Arg); }
 
@@ -865,7 +882,7 @@ bool TfmPDFOpt::CheckPassword(QLineEdit *Edit, const QString &Name)
     if (IsCp1252Representable(Edit->text()))
         return true;
     // Converted, the characters would turn into "?" and lock the user out of the document.
-    SetActiveControl(window(), Edit);
+    showAndFocus(Edit);
     Message(fmt(QStringLiteral("PDF nicht erzeugt: Das %s enthält Zeichen, die in PDF-Passwörtern nicht möglich sind."),
                 Name),
             mstError);
@@ -964,7 +981,7 @@ bool TfmPDFOpt::BeginDoc()
     }
     if (!focus)
         return true;
-    SetActiveControl(window(), focus);
+    showAndFocus(focus);
     Message(msg, mstError);
     doc.Abort();
     return false;

@@ -1,6 +1,6 @@
 #include "export/ui/pdfOpt.h"
 
-#include "export/ExportHost.h"
+#include "export/ReportHost.h"
 #include "export/ui/uExportAssiForm.h"
 
 #include "common/DialogAnswers.h"
@@ -22,6 +22,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -452,4 +453,215 @@ TEST(PDFOpt, ExportDialogHoldsTheFrameWithoutItsPageSettings)
     EXPECT_EQ(c.read(kSection, QStringLiteral("AutoLaunch")), QStringLiteral("1"));
     EXPECT_EQ(c.read(kSection, QStringLiteral("HeaderText")), QStringLiteral("Kopf"));
     EXPECT_EQ(c.read(kSection, QStringLiteral("ProfileName")), QStringLiteral("(autom. gesp.)"));
+}
+
+// ---------------------------------------------------------------- PDF files through the export dialog
+
+namespace {
+
+// A listing of 120 records (three A4 pages) exported as PDF through the
+// dialog; the boxes are answered and kept with their kind, files opened
+// after the export are recorded.
+struct TPdfDialogCase {
+    TPdfDialogCase()
+    {
+        host.assi.IniFileName = dir.filePath(QStringLiteral("export.ini"));
+        host.addField(QStringLiteral("Name"), QStringLiteral("Dateiname"));
+        host.addField(QStringLiteral("Size"), QStringLiteral("Größe"));
+        host.addRows(120);
+        write(QStringLiteral("ExportAssi"), QStringLiteral("ExpFormat"), ExpFormatToStr(efPDF));
+        write(QStringLiteral("ExportAssi"), QStringLiteral("OverwritePrompt"), QStringLiteral("0"));
+        write(QStringLiteral("ExportAssi"), QStringLiteral("OpenAfterExport"), QStringLiteral("1"));
+        write(QStringLiteral("ExportAssi"), QStringLiteral("CloseAfterExport"), QStringLiteral("1"));
+    }
+    void write(const QString &section, const QString &key, const QString &value)
+    {
+        TTavIni ini(host.assi.IniFileName);
+        ini.WriteString(section, key, value);
+        ini.Commit();
+    }
+    TfmPDFOpt &show()
+    {
+        form.ExportAssi = &host.assi;
+        form.show();
+        form.cbDestFile->setEditText(pdf);
+        return *form.fmPDFOpt;
+    }
+    void exportNow() { form.btnExport->click(); }
+    QString text(const QStringList &extra = {})
+    {
+        QByteArray out;
+        if (runTool(QStringLiteral("pdftotext"), extra + QStringList{pdf, QStringLiteral("-")}, &out) != 0)
+            return QStringLiteral("<pdftotext failed>");
+        return QString::fromUtf8(out);
+    }
+
+    QTemporaryDir dir;
+    QString pdf = dir.filePath(QStringLiteral("liste.pdf"));
+    TReportHost host;
+    TExportAssiForm form;
+    QStringList boxes;
+    QList<TMsgDlgType> kinds;
+    TMessageDlgHandlerScope answers{[this](const QString &msg, TMsgDlgType type, TMsgDlgButtons) {
+        boxes << msg;
+        kinds << type;
+        return int(mrOk);
+    }};
+    QStringList opened;
+    THandlerScope<TExportFileAction, SetExportOpenFileHandler> openAction{
+        [this](const QString &file) { opened << file; }};
+};
+
+QString infoValue(const QString &info, const QString &key)
+{
+    const QRegularExpression re(QStringLiteral("^") + QRegularExpression::escape(key) + QStringLiteral(":\\s*(.*)$"),
+                                QRegularExpression::MultilineOption);
+    const auto m = re.match(info);
+    return m.hasMatch() ? m.captured(1).trimmed() : QStringLiteral("<missing>");
+}
+
+}  // namespace
+
+TEST(PDFOpt, ListingAsPdfReadByRealReaders)
+{
+    TPdfDialogCase c;
+    TfmPDFOpt &f = c.show();
+    f.eAuthor->setText(QStringLiteral("Müller"));
+    f.eTitle->setText(QStringLiteral("Liste €"));
+    c.exportNow();
+    ASSERT_TRUE(c.boxes.isEmpty()) << c.boxes.join(u'\n').toStdString();
+    EXPECT_EQ(c.opened, QStringList{c.pdf});
+    EXPECT_FALSE(c.form.isVisible());
+
+    QByteArray out;
+    EXPECT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), c.pdf}, &out), 0) << out.toStdString();
+    ASSERT_EQ(runTool(QStringLiteral("pdfinfo"), {c.pdf}, &out), 0);
+    const QString info = QString::fromUtf8(out);
+    EXPECT_EQ(infoValue(info, QStringLiteral("Pages")), QStringLiteral("3"));
+    EXPECT_EQ(infoValue(info, QStringLiteral("Author")), QStringLiteral("Müller"));
+    EXPECT_EQ(infoValue(info, QStringLiteral("Title")), QStringLiteral("Liste €"));
+    EXPECT_TRUE(infoValue(info, QStringLiteral("Creator")).startsWith(QCoreApplication::applicationName() + u' '))
+        << info.toStdString();
+    const auto size = QRegularExpression(QStringLiteral("^([0-9.]+) x ([0-9.]+) pts"))
+                          .match(infoValue(info, QStringLiteral("Page size")));
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), 595.5, 1.0);
+    EXPECT_NEAR(size.captured(2).toDouble(), 842.25, 1.0);
+
+    ASSERT_EQ(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                                   c.pdf, c.dir.filePath(QStringLiteral("seite"))}),
+              0);
+    const QStringList pngs = QDir(c.dir.path()).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pngs.size(), 3);
+    for (const QString &png : pngs)
+        EXPECT_EQ(pictureSize(c.dir.filePath(png)), QSize(794, 1123)) << png.toStdString();
+
+    const QString text = c.text();
+    for (const QString &caption : {QStringLiteral("Dateiname"), QStringLiteral("Größe")})
+        EXPECT_TRUE(text.contains(caption)) << caption.toStdString();
+    for (int i = 1; i <= 120; ++i) {
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Datei %1\\b").arg(i)))) << i;
+        EXPECT_TRUE(text.contains(QString::number(i * 1000))) << i;
+    }
+}
+
+TEST(PDFOpt, ProtectedPdfAndPasswordsKeptOutOfTheSettings)
+{
+    TPdfDialogCase c;
+    TfmPDFOpt &f = c.show();
+    f.cbProtectionEnabled->setChecked(true);
+    f.eUserPassword->setText(QStringLiteral("lesen"));
+    f.eOwnerPassword->setText(QStringLiteral("alles"));
+    f.cbAllowPrint->setChecked(false);
+    c.exportNow();
+    ASSERT_TRUE(c.boxes.isEmpty()) << c.boxes.join(u'\n').toStdString();
+
+    QByteArray out;
+    ASSERT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=alles"),
+                                               c.pdf},
+                      &out),
+              0)
+        << out.toStdString();
+    const QString enc = QString::fromUtf8(out);
+    EXPECT_TRUE(enc.contains(QStringLiteral("R = 4"))) << enc.toStdString();
+    EXPECT_TRUE(enc.contains(QStringLiteral("AESv2"))) << enc.toStdString();
+    EXPECT_TRUE(enc.contains(QStringLiteral("print low resolution: not allowed"))) << enc.toStdString();
+    EXPECT_TRUE(enc.contains(QStringLiteral("print high resolution: not allowed"))) << enc.toStdString();
+    EXPECT_TRUE(enc.contains(QStringLiteral("extract for any purpose: allowed"))) << enc.toStdString();
+    // Without the user password nothing is read; with it, the text.
+    EXPECT_EQ(c.text(), QStringLiteral("<pdftotext failed>"));
+    EXPECT_TRUE(c.text({QStringLiteral("-upw"), QStringLiteral("lesen")}).contains(QStringLiteral("Datei 120")));
+
+    // The dialog closed and stored the frame: neither password is in the file.
+    ASSERT_FALSE(c.form.isVisible());
+    const QByteArray ini = readAll(c.host.assi.IniFileName);
+    ASSERT_FALSE(ini.isEmpty());
+    for (const QString &secret : {QStringLiteral("lesen"), QStringLiteral("alles")}) {
+        const QByteArray utf16(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2);
+        EXPECT_FALSE(ini.contains(utf16)) << secret.toStdString();
+        EXPECT_FALSE(ini.contains(secret.toUtf8())) << secret.toStdString();
+    }
+}
+
+TEST(PDFOpt, PasswordOutsideWindows1252IsRefused)
+{
+    const struct {
+        const char *owner;
+        const char *user;
+        const char *named;
+        const char *focused;
+    } cases[] = {
+        {"alles", "пароль", "Benutzerpasswort", "eUserPassword"},
+        {"Ω-Schlüssel", "lesen", "Eigentümer-Passwort", "eOwnerPassword"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.named);
+        TPdfDialogCase c;
+        TfmPDFOpt &f = c.show();
+        f.cbProtectionEnabled->setChecked(true);
+        f.eOwnerPassword->setText(QString::fromUtf8(k.owner));
+        f.eUserPassword->setText(QString::fromUtf8(k.user));
+        c.form.pcMain->setCurrentWidget(c.form.tsFormat);
+        f.pcPDFOpt->setCurrentWidget(f.tsDocInfo);
+
+        TExportRun run(c.host.assi, c.form.ChoicesFromControls());
+        EXPECT_FALSE(run.Execute());
+        EXPECT_FALSE(run.Done());
+        EXPECT_EQ(c.boxes, QStringList{QStringLiteral("PDF nicht erzeugt: Das %1 enthält Zeichen, die in "
+                                                      "PDF-Passwörtern nicht möglich sind.")
+                                           .arg(QString::fromUtf8(k.named))});
+        EXPECT_EQ(c.kinds, QList<TMsgDlgType>{mtError});
+        EXPECT_FALSE(QFile::exists(c.pdf));
+        EXPECT_TRUE(QDir(c.dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());
+        EXPECT_TRUE(c.opened.isEmpty());
+        EXPECT_EQ(c.form.focusWidget(), f.findChild<QWidget *>(QString::fromLatin1(k.focused)));
+    }
+}
+
+TEST(PDFOpt, MarginsWiderThanThePageAreShownAndNothingIsWritten)
+{
+    TPdfDialogCase c;
+    c.write(QStringLiteral("ExportPDFOpt"), QStringLiteral("MarginLeft"), QStringLiteral("200"));
+    c.write(QStringLiteral("ExportPDFOpt"), QStringLiteral("MarginRight"), QStringLiteral("200"));
+    c.show();
+    c.exportNow();
+    EXPECT_EQ(c.boxes, QStringList{QStringLiteral("PDF nicht erzeugt: Linker und recher Rand sind größer als die Seite!")});
+    EXPECT_EQ(c.kinds, QList<TMsgDlgType>{mtError});
+    EXPECT_FALSE(QFile::exists(c.pdf));
+    EXPECT_TRUE(QDir(c.dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(c.opened.isEmpty());
+    EXPECT_TRUE(c.form.isVisible());
+
+    // The top and bottom margins have their own message.
+    c.boxes.clear();
+    c.kinds.clear();
+    c.form.fmPDFOpt->eMarginLeft->setValue(20);
+    c.form.fmPDFOpt->eMarginRight->setValue(20);
+    c.form.fmPDFOpt->eMarginTop->setValue(150);
+    c.form.fmPDFOpt->eMarginBottom->setValue(140);
+    c.exportNow();
+    EXPECT_EQ(c.boxes,
+              QStringList{QStringLiteral("PDF nicht erzeugt: Oberer und unterer Rand sind größer als die Seite!")});
+    EXPECT_FALSE(QFile::exists(c.pdf));
+    EXPECT_TRUE(c.form.isVisible());
 }
