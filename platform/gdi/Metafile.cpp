@@ -8,13 +8,13 @@
 void TEmfRecord::Check(std::size_t Offset, std::size_t Len) const
 {
     if (!Has(Offset, Len))
-        throw ERangeError("EMF record read out of range");
+        throw EEmfRangeError("EMF record read out of range");
 }
 
 void TEmfRecord::CheckArray(std::size_t Offset, std::uint64_t Count, std::size_t ItemSize) const
 {
     if (Offset > FSize || (ItemSize != 0 && Count > (FSize - Offset) / ItemSize))
-        throw ERangeError("EMF record array out of range");
+        throw EEmfRangeError("EMF record array out of range");
 }
 
 std::uint16_t TEmfRecord::U16(std::size_t Offset) const

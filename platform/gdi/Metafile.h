@@ -17,7 +17,7 @@ public:
 };
 
 // A read past the end of a record.
-class ERangeError : public std::out_of_range {
+class EEmfRangeError : public std::out_of_range {
 public:
     using std::out_of_range::out_of_range;
 };
@@ -72,7 +72,7 @@ public:
     {
         return Offset <= FSize && Len <= FSize - Offset;
     }
-    // Raises ERangeError unless Len bytes at Offset lie inside the record.
+    // Raises EEmfRangeError unless Len bytes at Offset lie inside the record.
     void Check(std::size_t Offset, std::size_t Len) const;
     // Len bytes at Offset, checked.
     const std::uint8_t *Bytes(std::size_t Offset, std::size_t Len) const

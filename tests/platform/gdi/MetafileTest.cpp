@@ -111,13 +111,13 @@ TEST(Metafile, RecordReadsAreChecked)
     EXPECT_EQ(r.I32(24), -3);
     EXPECT_EQ(r.Point16(28).x, -2);
     EXPECT_EQ(r.Point16(28).y, 7);
-    EXPECT_THROW(r.U32(29), ERangeError);
-    EXPECT_THROW(r.U16(31), ERangeError);
-    EXPECT_THROW(r.Bytes(SIZE_MAX, 2), ERangeError);
-    EXPECT_THROW(r.Bytes(8, SIZE_MAX), ERangeError);
+    EXPECT_THROW(r.U32(29), EEmfRangeError);
+    EXPECT_THROW(r.U16(31), EEmfRangeError);
+    EXPECT_THROW(r.Bytes(SIZE_MAX, 2), EEmfRangeError);
+    EXPECT_THROW(r.Bytes(8, SIZE_MAX), EEmfRangeError);
     EXPECT_NO_THROW(r.CheckArray(24, 2, 4));
-    EXPECT_THROW(r.CheckArray(24, 3, 4), ERangeError);
-    EXPECT_THROW(r.CheckArray(24, 0x4000000000000001ull, 4), ERangeError);
+    EXPECT_THROW(r.CheckArray(24, 3, 4), EEmfRangeError);
+    EXPECT_THROW(r.CheckArray(24, 0x4000000000000001ull, 4), EEmfRangeError);
 }
 
 } // namespace

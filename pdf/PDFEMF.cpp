@@ -1,0 +1,1021 @@
+#include "pdf/PDFEMF.h"
+
+#include "platform/gdi/GdiFont.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// Record numbers.
+enum : std::uint32_t {
+    EMR_POLYBEZIER = 2,
+    EMR_POLYGON = 3,
+    EMR_POLYLINE = 4,
+    EMR_POLYBEZIERTO = 5,
+    EMR_POLYLINETO = 6,
+    EMR_POLYPOLYLINE = 7,
+    EMR_POLYPOLYGON = 8,
+    EMR_SETWINDOWEXTEX = 9,
+    EMR_SETWINDOWORGEX = 10,
+    EMR_SETVIEWPORTEXTEX = 11,
+    EMR_SETVIEWPORTORGEX = 12,
+    EMR_SETPIXELV = 15,
+    EMR_SETMAPMODE = 17,
+    EMR_SETBKMODE = 18,
+    EMR_SETPOLYFILLMODE = 19,
+    EMR_SETROP2 = 20,
+    EMR_SETSTRETCHBLTMODE = 21,
+    EMR_SETTEXTALIGN = 22,
+    EMR_SETTEXTCOLOR = 24,
+    EMR_SETBKCOLOR = 25,
+    EMR_MOVETOEX = 27,
+    EMR_EXCLUDECLIPRECT = 29,
+    EMR_INTERSECTCLIPRECT = 30,
+    EMR_SCALEVIEWPORTEXTEX = 31,
+    EMR_SCALEWINDOWEXTEX = 32,
+    EMR_SAVEDC = 33,
+    EMR_RESTOREDC = 34,
+    EMR_SETWORLDTRANSFORM = 35,
+    EMR_MODIFYWORLDTRANSFORM = 36,
+    EMR_SELECTOBJECT = 37,
+    EMR_CREATEPEN = 38,
+    EMR_CREATEBRUSHINDIRECT = 39,
+    EMR_DELETEOBJECT = 40,
+    EMR_ANGLEARC = 41,
+    EMR_ELLIPSE = 42,
+    EMR_RECTANGLE = 43,
+    EMR_ROUNDRECT = 44,
+    EMR_ARC = 45,
+    EMR_CHORD = 46,
+    EMR_PIE = 47,
+    EMR_LINETO = 54,
+    EMR_ARCTO = 55,
+    EMR_POLYDRAW = 56,
+    EMR_SETARCDIRECTION = 57,
+    EMR_SETMITERLIMIT = 58,
+    EMR_BEGINPATH = 59,
+    EMR_ENDPATH = 60,
+    EMR_CLOSEFIGURE = 61,
+    EMR_FILLPATH = 62,
+    EMR_STROKEANDFILLPATH = 63,
+    EMR_STROKEPATH = 64,
+    EMR_SELECTCLIPPATH = 67,
+    EMR_ABORTPATH = 68,
+    EMR_FILLRGN = 71,
+    EMR_EXTSELECTCLIPRGN = 75,
+    EMR_BITBLT = 76,
+    EMR_STRETCHBLT = 77,
+    EMR_MASKBLT = 78,
+    EMR_SETDIBITSTODEVICE = 80,
+    EMR_STRETCHDIBITS = 81,
+    EMR_EXTCREATEFONTINDIRECTW = 82,
+    EMR_EXTTEXTOUTA = 83,
+    EMR_EXTTEXTOUTW = 84,
+    EMR_POLYBEZIER16 = 85,
+    EMR_POLYGON16 = 86,
+    EMR_POLYLINE16 = 87,
+    EMR_POLYBEZIERTO16 = 88,
+    EMR_POLYLINETO16 = 89,
+    EMR_POLYPOLYLINE16 = 90,
+    EMR_POLYPOLYGON16 = 91,
+    EMR_POLYDRAW16 = 92,
+    EMR_EXTCREATEPEN = 95,
+    EMR_SMALLTEXTOUT = 108,
+    EMR_ALPHABLEND = 114,
+    EMR_TRANSPARENTBLT = 116,
+    EMR_SETTEXTJUSTIFICATION = 120,
+};
+
+// The system's default palette (20 entries), as COLORREF.
+constexpr COLORREF DefaultPalette[20] = {
+    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0, 0xC0DCC0, 0xF0CAA6,
+    0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
+};
+
+COLORREF ResolvePalette(COLORREF c)
+{
+    if ((c >> 24) == 1 && (c & 0x00FFFF00) == 0 && (c & 0xFF) < 20)
+        return DefaultPalette[c & 0xFF];
+    return c;
+}
+
+TPDFColor PDFColor(COLORREF c) { return ColorToPDFColor(TColor(c & 0xFFFFFF)); }
+
+// Rounding that stays defined for any double.
+int SafeRound(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
+    return int(std::nearbyint(v));
+}
+
+
+bool SameFace(const LOGFONTA &A, const LOGFONTA &B)
+{
+    return std::strncmp(A.lfFaceName, B.lfFaceName, 32) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+TEMWParser::TEMWParser(TPDFCanvas *ACanvas, TPDFEMFParseOptions *EMFOptions, TPDFImages *Images, int Resolution,
+                       TPDFStringList *Content)
+    : FContent(Content), FCanvas(ACanvas), MetaCanvas(std::make_unique<TGdiDC>()), FEMFOptions(EMFOptions),
+      FImages(Images), FResolution(Resolution)
+{
+    DC = MetaCanvas.get();
+    CalX = CalY = Resolution / 96.0;
+}
+
+TEMWParser::~TEMWParser() = default;
+
+void TEMWParser::LoadMetaFile(const TMetafile &MF)
+{
+    MFH = &MF;
+    // Metafile device pixels to canvas device units.
+    const double dx = MF.DpiX(), dy = MF.DpiY();
+    CalX = FResolution / (std::isfinite(dx) && dx > 0 ? dx : 96.0);
+    CalY = FResolution / (std::isfinite(dy) && dy > 0 ? dy : 96.0);
+}
+
+TEmfSize TEMWParser::GetMax()
+{
+    if (!MFH || MFH->Empty())
+        return {0, 0};
+    const TEnhMetaHeader &h = MFH->Header();
+    return {SafeRound(h.rclBounds.Right * CalX) + 1, SafeRound(h.rclBounds.Bottom * CalY) + 1};
+}
+
+// ---------------------------------------------------------------- the run
+
+void TEMWParser::Execute()
+{
+    if (!MFH || MFH->Empty())
+        return;
+    const TEnhMetaHeader &h = MFH->Header();
+    HandlesCount = h.nHandles;
+    HandleTable.assign(std::size_t(HandlesCount), -1);
+
+    DC->Reset();
+    DC->SetGraphicsMode(GM_ADVANCED);
+    NT = DC->SetWorldTransform(XFORM());
+    CFont = LogFontToAnsi(DC->CurrentFont());
+    XScale = YScale = 1;
+    XOff = YOff = 0;
+    XF = XFORM();
+    TransfStack.clear();
+    StackSize = 0;
+
+    FCanvas->SetHorizontalScaling(100);
+    FCanvas->SetCharacterSpacing(0);
+    FCanvas->SetWordSpacing(0);
+    FCanvas->SetLineCap(FEMFOptions->LineCap);
+    FCanvas->SetLineJoin(FEMFOptions->LineJoin);
+
+    if (FEMFOptions->UseFrame && h.szlMillimeters.cx > 0 && h.szlMillimeters.cy > 0) {
+        auto conv = [](int v, int dev, int mm) { return SafeRound(double(v) * dev / (double(mm) * 100)); };
+        const int l = conv(h.rclFrame.Left, h.szlDevice.cx, h.szlMillimeters.cx);
+        const int t = conv(h.rclFrame.Top, h.szlDevice.cy, h.szlMillimeters.cy);
+        const int r = conv(h.rclFrame.Right, h.szlDevice.cx, h.szlMillimeters.cx);
+        const int b = conv(h.rclFrame.Bottom, h.szlDevice.cy, h.szlMillimeters.cy);
+        FCanvas->NewPath();
+        FCanvas->Rectangle(l * CalX, t * CalY, r * CalX, b * CalY);
+        FCanvas->Clip();
+        FCanvas->NewPath();
+    }
+
+    InitExecute();
+    MFH->Enumerate([this](const TEmfRecord &Rec) {
+        ++CurRec;
+        try {
+            ExecuteRecord(Rec);
+        } catch (const std::runtime_error &) {
+            // a damaged or unsupported record costs only its own output
+        } catch (const std::logic_error &) {
+        }
+        return true;
+    });
+
+    DropPathBuffer();
+    for (std::size_t i = 1; i < HandleTable.size(); ++i)
+        if (HandleTable[i] != -1)
+            DC->DeleteObject(HandleTable[i]);
+    HandleTable.clear();
+    TransfStack.clear();
+    StackSize = 0;
+
+    FCanvas->TextFromBaseLine(false);
+    FCanvas->SetHorizontalScaling(100);
+    FCanvas->SetCharacterSpacing(0);
+    FCanvas->SetWordSpacing(0);
+}
+
+void TEMWParser::InitExecute()
+{
+    BGMode = true;
+    PolyFIllMode = true;
+    VertMode = vjUp;
+    HorMode = hjLeft;
+    UpdatePos = false;
+    Clipping = false;
+    FInPath = false;
+    FInText = false;
+    CCW = true;
+    CurRec = 0;
+    XScale = YScale = FontScale = 1;
+    FCha = true;
+    MapMode = MM_TEXT;
+    IsNullBrush = false;
+    XOff = YOff = 0;
+    CurVal = {0, 0};
+    WOX = WOY = VOX = VOY = 0;
+    WEX = WEY = VEX = VEY = 1;
+    VXNum = VYNum = VXDenom = VYDenom = 1;
+    WXNum = WYNum = WXDenom = WYDenom = 1;
+    ViewPortScaleUsed = WindowScaleUsed = false;
+    CurFill = 0;
+    BGColor = 0xFFFFFF;
+    TextColor = 0;
+    isCR = false;
+    ROP2 = R2_COPYPEN;
+    SBM = 0;
+    // The PDF's line width is not known until a pen is selected.
+    CPen = TPDFPen();
+    CPen.lopnWidth = -1;
+    CBrush = LOGBRUSH();
+    CBrush.lbColor = 0xFFFFFF;
+}
+
+void TEMWParser::ExecuteRecord(const TEmfRecord &Rec)
+{
+    const std::uint32_t type = Rec.Type();
+    const bool isText = type == EMR_EXTTEXTOUTA || type == EMR_EXTTEXTOUTW || type == EMR_SMALLTEXTOUT;
+    if (FInPath && isText)
+        return;
+    if (FInText) {
+        switch (type) {
+        case EMR_SETBKMODE:
+        case EMR_SETTEXTALIGN:
+        case EMR_SETTEXTCOLOR:
+        case EMR_SETBKCOLOR:
+        case EMR_MOVETOEX:
+        case EMR_SAVEDC:
+        case EMR_RESTOREDC:
+        case EMR_SELECTOBJECT:
+        case EMR_CREATEPEN:
+        case EMR_CREATEBRUSHINDIRECT:
+        case EMR_DELETEOBJECT:
+        case EMR_BITBLT:
+        case EMR_EXTCREATEFONTINDIRECTW:
+        case EMR_EXTTEXTOUTA:
+        case EMR_EXTTEXTOUTW:
+        case EMR_SMALLTEXTOUT: break;
+        default: SetInText(false);
+        }
+    }
+    if (isText && !FInText)
+        SetInText(true);
+
+    switch (type) {
+    case EMR_POLYBEZIER: DoPolyBezier(Rec); break;
+    case EMR_POLYGON: DoPolygon(Rec); break;
+    case EMR_POLYLINE: DoPolyLine(Rec); break;
+    case EMR_POLYBEZIERTO: DoPolyBezierTo(Rec); break;
+    case EMR_POLYLINETO: DoPolyLineTo(Rec); break;
+    case EMR_POLYPOLYLINE: DoPolyPolyLine(Rec); break;
+    case EMR_POLYPOLYGON: DoPolyPolyGon(Rec); break;
+    case EMR_SETWINDOWEXTEX: DoSetWindowExtEx(Rec); break;
+    case EMR_SETWINDOWORGEX: DoSetWindowOrgEx(Rec); break;
+    case EMR_SETVIEWPORTEXTEX: DoSetViewPortExtEx(Rec); break;
+    case EMR_SETVIEWPORTORGEX: DoSetViewPortOrgEx(Rec); break;
+    case EMR_SETPIXELV: DoSetPixelV(Rec); break;
+    case EMR_SETMAPMODE: DoSetMapMode(Rec); break;
+    case EMR_SETBKMODE: DoSetBKMode(Rec); break;
+    case EMR_SETPOLYFILLMODE: DoSetPolyFillMode(Rec); break;
+    case EMR_SETROP2: DoSetROP2(Rec); break;
+    case EMR_SETSTRETCHBLTMODE: DoSetStretchBltMode(Rec); break;
+    case EMR_SETTEXTALIGN: DoSetTextAlign(Rec); break;
+    case EMR_SETTEXTCOLOR: DoSetTextColor(Rec); break;
+    case EMR_SETBKCOLOR: DoSetBKColor(Rec); break;
+    case EMR_MOVETOEX: DoMoveToEx(Rec); break;
+    case EMR_EXCLUDECLIPRECT: DoExcludeClipRect(Rec); break;
+    case EMR_INTERSECTCLIPRECT: DoInterSectClipRect(Rec); break;
+    case EMR_SCALEVIEWPORTEXTEX: DoScaleViewPortEx(Rec); break;
+    case EMR_SCALEWINDOWEXTEX: DoScaleWindowEx(Rec); break;
+    case EMR_SAVEDC: DoSaveDC(Rec); break;
+    case EMR_RESTOREDC: DoRestoreDC(Rec); break;
+    case EMR_SETWORLDTRANSFORM: DoSetWorldTransform(Rec); break;
+    case EMR_MODIFYWORLDTRANSFORM: DoModifyWorldTransform(Rec); break;
+    case EMR_SELECTOBJECT: DoSelectObject(Rec); break;
+    case EMR_CREATEPEN: DoCreatePen(Rec); break;
+    case EMR_CREATEBRUSHINDIRECT: DoCreateBrushInDirect(Rec); break;
+    case EMR_DELETEOBJECT: DoDeleteObject(Rec); break;
+    case EMR_ANGLEARC: DoAngleArc(Rec); break;
+    case EMR_ELLIPSE: DoEllipse(Rec); break;
+    case EMR_RECTANGLE: DoRectangle(Rec); break;
+    case EMR_ROUNDRECT: DoRoundRect(Rec); break;
+    case EMR_ARC: DoArc(Rec); break;
+    case EMR_CHORD: DoChord(Rec); break;
+    case EMR_PIE: DoPie(Rec); break;
+    case EMR_LINETO: DoLineTo(Rec); break;
+    case EMR_ARCTO: DoArcTo(Rec); break;
+    case EMR_POLYDRAW: DoPolyDraw(Rec); break;
+    case EMR_SETARCDIRECTION: DoSetArcDirection(Rec); break;
+    case EMR_SETMITERLIMIT: DoSetMiterLimit(Rec); break;
+    case EMR_BEGINPATH: DoBeginPath(Rec); break;
+    case EMR_ENDPATH: DoEndPath(Rec); break;
+    case EMR_CLOSEFIGURE: DoCloseFigure(Rec); break;
+    case EMR_FILLPATH: DoFillPath(Rec); break;
+    case EMR_STROKEANDFILLPATH: DoStrokeAndFillPath(Rec); break;
+    case EMR_STROKEPATH: DoStrokePath(Rec); break;
+    case EMR_SELECTCLIPPATH: DoSelectClipPath(Rec); break;
+    case EMR_ABORTPATH: DoAbortPath(Rec); break;
+    case EMR_FILLRGN: DoFillRGN(Rec); break;
+    case EMR_EXTSELECTCLIPRGN: DoExtSelectClipRGN(Rec); break;
+    case EMR_BITBLT: DoBitBlt(Rec); break;
+    case EMR_STRETCHBLT: DoStretchBlt(Rec); break;
+    case EMR_MASKBLT: DoMaskBlt(Rec); break;
+    case EMR_SETDIBITSTODEVICE: DoSetDibitsToDevice(Rec); break;
+    case EMR_STRETCHDIBITS: DoStretchDiBits(Rec); break;
+    case EMR_EXTCREATEFONTINDIRECTW: DoCreateFontInDirectW(Rec); break;
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW: DoExtTextOut(Rec); break;
+    case EMR_POLYBEZIER16: DoPolyBezier16(Rec); break;
+    case EMR_POLYGON16: DoPolygon16(Rec); break;
+    case EMR_POLYLINE16: DoPolyLine16(Rec); break;
+    case EMR_POLYBEZIERTO16: DoPolyBezierTo16(Rec); break;
+    case EMR_POLYLINETO16: DoPolyLineTo16(Rec); break;
+    case EMR_POLYPOLYLINE16: DoPolyPolyLine16(Rec); break;
+    case EMR_POLYPOLYGON16: DoPolyPolygon16(Rec); break;
+    case EMR_POLYDRAW16: DoPolyDraw16(Rec); break;
+    case EMR_EXTCREATEPEN: DoExtCreatePen(Rec); break;
+    case EMR_SMALLTEXTOUT: DoSmallTextOut(Rec); break;
+    case EMR_ALPHABLEND: DoAlphaBlend(Rec); break;
+    case EMR_TRANSPARENTBLT: DoTransparentBLT(Rec); break;
+    case EMR_SETTEXTJUSTIFICATION: DoSetTextJustification(Rec); break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------- coordinates
+
+double TEMWParser::MapX(double X)
+{
+    if (WindowScaleUsed)
+        X = X * WXDenom / WXNum;
+    double b;
+    if (MapMode == MM_ISOTROPIC || MapMode == MM_ANISOTROPIC)
+        b = (X - WOX) * VEX / WEX + VOX;
+    else
+        b = X - WOX + VOX;
+    if (ViewPortScaleUsed)
+        b = b * VXNum / VXDenom;
+    return b;
+}
+
+double TEMWParser::MapY(double Y)
+{
+    if (WindowScaleUsed)
+        Y = Y * WYDenom / WYNum;
+    double b;
+    if (MapMode == MM_ISOTROPIC || MapMode == MM_ANISOTROPIC)
+        b = (Y - WOY) * VEY / WEY + VOY;
+    else
+        b = Y - WOY + VOY;
+    if (ViewPortScaleUsed)
+        b = b * VYNum / VYDenom;
+    return b;
+}
+
+double TEMWParser::GX(bool Map, double X)
+{
+    return Map ? MapX(X) * XScale * CalX + XOff : X * CalX;
+}
+
+double TEMWParser::GY(bool Map, double Y)
+{
+    return Map ? MapY(Y) * YScale * CalY + YOff : Y * CalY;
+}
+
+double TEMWParser::FX()
+{
+    return MapMode == MM_TEXT ? 1 : std::fabs(double(VEX) / WEX);
+}
+
+double TEMWParser::FY()
+{
+    return MapMode == MM_TEXT ? 1 : std::fabs(double(VEY) / WEY);
+}
+
+// ---------------------------------------------------------------- mapping records
+
+void TEMWParser::DoSetMapMode(const TEmfRecord &Rec)
+{
+    const int mode = Rec.I32(8);
+    DC->SetMapMode(mode);
+    MapMode = mode;
+    FCha = true;
+}
+
+void TEMWParser::DoSetWindowExtEx(const TEmfRecord &Rec)
+{
+    const int x = Rec.I32(8), y = Rec.I32(12);
+    if (x == 0 || y == 0)
+        return; // GDI refuses empty extents
+    DC->SetWindowExtEx(x, y);
+    WEX = x, WEY = y;
+    if (MapMode == MM_ISOTROPIC) {
+        const TEmfSize v = DC->GetViewportExtEx();
+        VEX = v.cx, VEY = v.cy;
+    }
+}
+
+void TEMWParser::DoSetWindowOrgEx(const TEmfRecord &Rec)
+{
+    const int x = Rec.I32(8), y = Rec.I32(12);
+    DC->SetWindowOrgEx(x, y);
+    WOX = x, WOY = y;
+}
+
+void TEMWParser::DoSetViewPortExtEx(const TEmfRecord &Rec)
+{
+    const int x = Rec.I32(8), y = Rec.I32(12);
+    if (x == 0 || y == 0)
+        return;
+    DC->SetViewportExtEx(x, y);
+    VEX = x, VEY = y;
+    if (MapMode == MM_ISOTROPIC) {
+        const TEmfSize v = DC->GetViewportExtEx();
+        VEX = v.cx, VEY = v.cy;
+    }
+}
+
+void TEMWParser::DoSetViewPortOrgEx(const TEmfRecord &Rec)
+{
+    const int x = Rec.I32(8), y = Rec.I32(12);
+    DC->SetViewportOrgEx(x, y);
+    VOX = x, VOY = y;
+}
+
+void TEMWParser::DoScaleViewPortEx(const TEmfRecord &Rec)
+{
+    const int xn = Rec.I32(8), xd = Rec.I32(12), yn = Rec.I32(16), yd = Rec.I32(20);
+    if (!xn || !xd || !yn || !yd)
+        return;
+    DC->ScaleViewportExtEx(xn, xd, yn, yd);
+    ViewPortScaleUsed = true;
+    VXNum = xn, VXDenom = xd, VYNum = yn, VYDenom = yd;
+}
+
+void TEMWParser::DoScaleWindowEx(const TEmfRecord &Rec)
+{
+    const int xn = Rec.I32(8), xd = Rec.I32(12), yn = Rec.I32(16), yd = Rec.I32(20);
+    if (!xn || !xd || !yn || !yd)
+        return;
+    DC->ScaleWindowExtEx(xn, xd, yn, yd);
+    WindowScaleUsed = true;
+    WXNum = xn, WXDenom = xd, WYNum = yn, WYDenom = yd;
+}
+
+// ---------------------------------------------------------------- world transform
+
+namespace {
+
+XFORM ReadXForm(const TEmfRecord &Rec, std::size_t Offset)
+{
+    XFORM x;
+    x.eM11 = Rec.F32(Offset);
+    x.eM12 = Rec.F32(Offset + 4);
+    x.eM21 = Rec.F32(Offset + 8);
+    x.eM22 = Rec.F32(Offset + 12);
+    x.eDx = Rec.F32(Offset + 16);
+    x.eDy = Rec.F32(Offset + 20);
+    return x;
+}
+
+} // namespace
+
+void TEMWParser::TakeTransform(const XFORM &X)
+{
+    XScale = X.eM11;
+    YScale = X.eM22;
+    XOff = CalX * X.eDx;
+    YOff = CalY * X.eDy;
+}
+
+void TEMWParser::DoSetWorldTransform(const TEmfRecord &Rec)
+{
+    const XFORM x = ReadXForm(Rec, 8);
+    if (NT)
+        DC->SetWorldTransform(x);
+    else
+        XF = x;
+    TakeTransform(x);
+}
+
+void TEMWParser::DoModifyWorldTransform(const TEmfRecord &Rec)
+{
+    const XFORM x = ReadXForm(Rec, 8);
+    const int mode = Rec.I32(32);
+    if (NT) {
+        if (!DC->ModifyWorldTransform(x, mode))
+            return;
+        TakeTransform(DC->GetWorldTransform());
+        return;
+    }
+    switch (mode) {
+    case MWT_IDENTITY: XF = XFORM(); break;
+    case MWT_LEFTMULTIPLY: XF = MultiplyXForm(x, XF); break;
+    case MWT_RIGHTMULTIPLY: XF = MultiplyXForm(XF, x); break;
+    case MWT_SET: XF = x; break;
+    default: return;
+    }
+    TakeTransform(XF);
+}
+
+// ---------------------------------------------------------------- saved states
+
+void TEMWParser::DoSaveDC(const TEmfRecord &)
+{
+    if (!DC->SaveDC())
+        return; // too deep: GDI refuses, and so does the restore that matches
+    if (!NT) {
+        TransfStack.push_back(XF);
+        StackSize = int(TransfStack.size());
+    }
+}
+
+void TEMWParser::DoRestoreDC(const TEmfRecord &Rec)
+{
+    const int n = Rec.I32(8);
+    const bool restored = DC->RestoreDC(n);
+    if (Clipping) {
+        SetInText(false);
+        FCanvas->GStateRestore();
+        Clipping = false;
+        RewriteAfterRestore();
+    }
+    if (NT) {
+        TakeTransform(DC->GetWorldTransform());
+    } else {
+        if (n < 0) {
+            if (-(long long)n <= StackSize) {
+                XF = TransfStack[std::size_t(StackSize + n)];
+                TransfStack.resize(std::size_t(StackSize + n));
+            } else {
+                TransfStack.clear();
+            }
+        } else if (n >= 1 && n < StackSize) {
+            XF = TransfStack[std::size_t(n - 1)];
+            TransfStack.resize(std::size_t(n - 1));
+        }
+        StackSize = int(TransfStack.size());
+        TakeTransform(XF);
+    }
+    if (!restored)
+        return;
+
+    MapMode = DC->GetMapMode();
+    SBM = DC->GetStretchBltMode();
+    BGMode = DC->GetBkMode() != TRANSPARENT;
+    TextColor = DC->GetTextColor();
+    if (FInText)
+        SetFontColor();
+    ROP2 = DC->GetROP2();
+    BGColor = DC->GetBkColor();
+    PolyFIllMode = DC->GetPolyFillMode() == ALTERNATE;
+    const TEmfSize ve = DC->GetViewportExtEx(), we = DC->GetWindowExtEx();
+    const TEmfPoint vo = DC->GetViewportOrgEx(), wo = DC->GetWindowOrgEx();
+    if (MapMode == MM_ISOTROPIC || MapMode == MM_ANISOTROPIC) {
+        VEX = ve.cx, VEY = ve.cy, WEX = we.cx, WEY = we.cy;
+    }
+    VOX = vo.x, VOY = vo.y, WOX = wo.x, WOY = wo.y;
+    MirrorPen(DC->CurrentPenHandle());
+    MirrorBrush(DC->CurrentBrushHandle());
+    IsNullBrush = DC->CurrentBrush().lbStyle == BS_NULL;
+    MirrorFont(DC->CurrentFontHandle(), false);
+    MirrorTextAlign(DC->GetTextAlign());
+    CCW = DC->GetArcDirection() != AD_CLOCKWISE;
+}
+
+void TEMWParser::RewriteAfterRestore()
+{
+    // "Q" brought back the colours and width of the "q": the mirror must
+    // hold again before the next stroke or fill.
+    if (CPen.lopnWidth >= 0)
+        FCanvas->SetLineWidth(CalX * CPen.lopnWidth);
+    SetPenColor();
+    if (FInText) {
+        FCanvas->SetColorFill(PDFColor(TextColor));
+        CurFill = TextColor;
+    } else {
+        SetBrushColor(false);
+    }
+    FCha = true;
+}
+
+// ---------------------------------------------------------------- objects
+
+void TEMWParser::PutHandle(std::uint32_t Index, HGDIOBJ Obj)
+{
+    if (HandleTable[Index] != -1)
+        DC->DeleteObject(HandleTable[Index]);
+    HandleTable[Index] = Obj ? Obj : -1;
+}
+
+void TEMWParser::DoCreatePen(const TEmfRecord &Rec)
+{
+    const std::uint32_t ih = Rec.U32(8);
+    LOGPEN p;
+    p.lopnStyle = Rec.U32(12);
+    p.lopnWidth = Rec.Point(16);
+    p.lopnColor = Rec.U32(24);
+    if (ih >= std::uint32_t(HandlesCount))
+        return;
+    PutHandle(ih, DC->CreatePenIndirect(p));
+}
+
+void TEMWParser::DoExtCreatePen(const TEmfRecord &Rec)
+{
+    const std::uint32_t ih = Rec.U32(8);
+    // EXTLOGPEN after the bitmap offsets: style, width, brush style, colour.
+    LOGPEN p;
+    p.lopnStyle = Rec.U32(28) & PS_STYLE_MASK;
+    p.lopnWidth = {Rec.I32(32), 0};
+    p.lopnColor = Rec.U32(40);
+    if (ih >= std::uint32_t(HandlesCount))
+        return;
+    PutHandle(ih, DC->CreatePenIndirect(p));
+}
+
+void TEMWParser::DoCreateBrushInDirect(const TEmfRecord &Rec)
+{
+    const std::uint32_t ih = Rec.U32(8);
+    LOGBRUSH b;
+    b.lbStyle = Rec.U32(12);
+    b.lbColor = Rec.U32(16);
+    b.lbHatch = Rec.U32(20);
+    if (ih >= std::uint32_t(HandlesCount))
+        return;
+    if (b.lbStyle == BS_SOLID)
+        b.lbHatch = 0;
+    PutHandle(ih, DC->CreateBrushIndirect(b));
+}
+
+void TEMWParser::DoCreateFontInDirectW(const TEmfRecord &Rec)
+{
+    const std::uint32_t ih = Rec.U32(8);
+    LOGFONTW f;
+    f.lfHeight = Rec.I32(12);
+    f.lfWidth = Rec.I32(16);
+    f.lfEscapement = Rec.I32(20);
+    f.lfOrientation = Rec.I32(24);
+    f.lfWeight = Rec.I32(28);
+    f.lfItalic = Rec.U8(32);
+    f.lfUnderline = Rec.U8(33);
+    f.lfStrikeOut = Rec.U8(34);
+    f.lfCharSet = Rec.U8(35);
+    f.lfOutPrecision = Rec.U8(36);
+    f.lfClipPrecision = Rec.U8(37);
+    f.lfQuality = Rec.U8(38);
+    f.lfPitchAndFamily = Rec.U8(39);
+    // The face name may end with the record (a short LOGFONTW).
+    for (std::size_t i = 0; i < 32 && Rec.Has(40 + 2 * i, 2); ++i)
+        f.lfFaceName[i] = Rec.U16(40 + 2 * i);
+    f.lfFaceName[31] = 0;
+    if (ih >= std::uint32_t(HandlesCount))
+        return;
+    PutHandle(ih, DC->CreateFontIndirectW(f));
+}
+
+void TEMWParser::DoDeleteObject(const TEmfRecord &Rec)
+{
+    const std::uint32_t ih = Rec.U32(8);
+    if (ih >= std::uint32_t(HandlesCount) || ih == 0)
+        return;
+    if (HandleTable[ih] != -1)
+        DC->DeleteObject(HandleTable[ih]);
+    HandleTable[ih] = -1;
+}
+
+void TEMWParser::MirrorPen(HGDIOBJ Obj)
+{
+    LOGPEN p;
+    if (!DC->GetPen(Obj, p))
+        return;
+    if (p.lopnColor != CPen.lopnColor) {
+        CPen.lopnColor = p.lopnColor;
+        SetPenColor();
+    }
+    std::uint32_t style = p.lopnStyle & PS_STYLE_MASK;
+    if (p.lopnWidth.x > 1)
+        style = PS_SOLID;
+    if (style != CPen.lopnStyle) {
+        CPen.lopnStyle = style;
+        switch (style) {
+        case PS_SOLID:
+        case PS_INSIDEFRAME: FCanvas->NoDash(); break;
+        case PS_DASH: FCanvas->SetDash("[4 4] 0"); break;
+        case PS_DOT: FCanvas->SetDash("[1 1] 0"); break;
+        case PS_DASHDOT: FCanvas->SetDash("[4 1 1 1] 0"); break;
+        case PS_DASHDOTDOT: FCanvas->SetDash("[4 1 1 1 1 1] 0"); break;
+        default: break;
+        }
+    }
+    const double w = p.lopnWidth.x ? FX() * p.lopnWidth.x * std::fabs(XScale) : FX() * std::fabs(XScale);
+    if (w != CPen.lopnWidth) {
+        CPen.lopnWidth = w;
+        FCanvas->SetLineWidth(CalX * w);
+    }
+}
+
+void TEMWParser::MirrorBrush(HGDIOBJ Obj)
+{
+    LOGBRUSH b;
+    if (!DC->GetBrush(Obj, b))
+        return;
+    IsNullBrush = false;
+    if (b.lbColor != CBrush.lbColor) {
+        CBrush.lbColor = b.lbColor;
+        if (!FInText)
+            SetBrushColor(true);
+    }
+    CBrush.lbStyle = b.lbStyle;
+    CBrush.lbHatch = b.lbHatch;
+    if (b.lbStyle == BS_NULL)
+        IsNullBrush = true;
+}
+
+void TEMWParser::MirrorFont(HGDIOBJ Obj, bool CompareEscapement)
+{
+    LOGFONTW w;
+    if (!DC->GetFont(Obj, w))
+        return;
+    LOGFONTA a = LogFontToAnsi(w);
+    // A face name without an ANSI spelling comes back from the context.
+    if (std::strchr(a.lfFaceName + (a.lfFaceName[0] ? 1 : 0), '?')) {
+        const std::string face = DC->GetTextFace();
+        std::memset(a.lfFaceName, 0, sizeof a.lfFaceName);
+        std::strncpy(a.lfFaceName, face.c_str(), 31);
+    }
+    const bool changed = !SameFace(a, CFont) || a.lfWeight != CFont.lfWeight || a.lfItalic != CFont.lfItalic
+        || a.lfUnderline != CFont.lfUnderline || a.lfStrikeOut != CFont.lfStrikeOut || a.lfCharSet != CFont.lfCharSet
+        || a.lfHeight != CFont.lfHeight;
+    if (changed) {
+        CFont = a;
+        FCha = true;
+    } else if (CompareEscapement
+               && (a.lfEscapement != CFont.lfEscapement || a.lfOrientation != CFont.lfOrientation)) {
+        CFont = a;
+    } else if (!CompareEscapement) {
+        CFont.lfEscapement = a.lfEscapement;
+        CFont.lfOrientation = a.lfOrientation;
+    }
+}
+
+void TEMWParser::DoSelectObject(const TEmfRecord &Rec)
+{
+    const std::uint32_t ih = Rec.U32(8);
+    if (ih & 0x80000000u) {
+        const int index = int(ih & 0x7FFFFFFFu);
+        DC->SelectObject(DC->GetStockObject(index));
+        auto brush = [&](COLORREF c, bool null) {
+            CBrush.lbColor = c;
+            IsNullBrush = null;
+            if (!FInText)
+                SetBrushColor(true);
+        };
+        auto pen = [&](COLORREF c, double gray) {
+            CPen.lopnColor = c;
+            FCanvas->SetColorStroke(GrayToPDFColor(gray));
+            CPen.lopnWidth = FX() * std::fabs(XScale);
+            FCanvas->SetLineWidth(CalX * CPen.lopnWidth);
+        };
+        switch (index) {
+        case WHITE_BRUSH: brush(0xFFFFFF, false); break;
+        case LTGRAY_BRUSH: brush(0xAAAAAA, false); break;
+        case GRAY_BRUSH: brush(0x808080, false); break;
+        case DKGRAY_BRUSH: brush(0x666666, false); break;
+        case BLACK_BRUSH: brush(0, false); break;
+        case NULL_BRUSH: brush(0xFFFFFF, true); break;
+        case WHITE_PEN: pen(0xFFFFFF, 1); break;
+        case BLACK_PEN: pen(0, 0); break;
+        case NULL_PEN: CPen.lopnStyle = PS_NULL; break;
+        case OEM_FIXED_FONT:
+        case ANSI_FIXED_FONT:
+        case ANSI_VAR_FONT:
+        case SYSTEM_FONT:
+            std::memset(CFont.lfFaceName, 0, sizeof CFont.lfFaceName);
+            std::strcpy(CFont.lfFaceName, "Arial");
+            FCha = true;
+            break;
+        default: break;
+        }
+        return;
+    }
+    if (ih >= std::uint32_t(HandlesCount))
+        return;
+    const HGDIOBJ h = HandleTable[ih];
+    if (h == -1 || !DC->SelectObject(h))
+        return;
+    switch (DC->GetObjectType(h)) {
+    case OBJ_PEN: MirrorPen(h); break;
+    case OBJ_BRUSH: MirrorBrush(h); break;
+    case OBJ_FONT: MirrorFont(h, true); break;
+    default: break;
+    }
+}
+
+void TEMWParser::MirrorTextAlign(std::uint32_t Align)
+{
+    switch (Align & 6) {
+    case 0: HorMode = hjLeft; break;
+    case 2: HorMode = hjRight; break;
+    case 6: HorMode = hjCenter; break;
+    default: break;
+    }
+    switch (Align & 24) {
+    case 0: VertMode = vjUp; break;
+    case 8: VertMode = vjDown; break;
+    case 24: VertMode = vjCenter; break;
+    default: break;
+    }
+    UpdatePos = (Align & 1) != 0;
+}
+
+// ---------------------------------------------------------------- colours and painting
+
+void TEMWParser::SetBrushColor(bool Check)
+{
+    const COLORREF c = ResolvePalette(CBrush.lbColor);
+    if (Check && c == CurFill)
+        return;
+    CurFill = c;
+    FCanvas->SetColorFill(PDFColor(c));
+}
+
+void TEMWParser::SetFontColor()
+{
+    if (TextColor != CurFill || FCha) {
+        FCanvas->SetColorFill(PDFColor(TextColor));
+        CurFill = TextColor;
+    }
+}
+
+void TEMWParser::SetPenColor()
+{
+    FCanvas->SetColorStroke(PDFColor(ResolvePalette(CPen.lopnColor)));
+}
+
+void TEMWParser::SetBGColor()
+{
+    if (BGColor != CurFill) {
+        FCanvas->SetColorFill(PDFColor(BGColor));
+        CurFill = BGColor;
+    }
+}
+
+void TEMWParser::SetInText(bool Value)
+{
+    if (Value == FInText)
+        return;
+    FInText = Value;
+    if (!Value)
+        SetBrushColor(true);
+}
+
+void TEMWParser::SetInPath(bool Value) { FInPath = Value; }
+
+void TEMWParser::PFillAndStroke()
+{
+    const bool nullPen = CPen.lopnStyle == PS_NULL;
+    if (IsNullBrush && nullPen)
+        FCanvas->NewPath();
+    else if (IsNullBrush)
+        PStroke();
+    else if (nullPen)
+        PolyFIllMode ? FCanvas->EoFill() : FCanvas->Fill();
+    else
+        PolyFIllMode ? FCanvas->EoFillAndStroke() : FCanvas->FillAndStroke();
+}
+
+void TEMWParser::PStroke()
+{
+    if (CPen.lopnStyle != PS_NULL) {
+        FCanvas->Stroke();
+    } else if (ROP2 == R2_COPYPEN) {
+        FCanvas->SetLineWidth(0.0001);
+        FCanvas->Stroke();
+    } else {
+        FCanvas->NewPath();
+    }
+}
+
+// ---------------------------------------------------------------- path buffer
+
+namespace {
+
+// A canvas of the target's geometry whose lines are copied into the target.
+class TPathBufferCanvas : public TPDFCanvas {
+public:
+    TPathBufferCanvas(TPDFEngine *Engine, TPDFCanvas &Target) : TPDFCanvas(Engine, nullptr)
+    {
+        FD2P = Target.D2P();
+        FHeight = PDFRound(Target.GetHeight() / FD2P);
+        FWidth = PDFRound(Target.GetWidth() / FD2P);
+    }
+    void Save() override {}
+};
+
+} // namespace
+
+TPDFCanvas *TEMWParser::PathCanvas() { return FPathBuf ? FPathBuf.get() : FCanvas; }
+
+void TEMWParser::StartPathBuffer()
+{
+    FPathBuf = std::make_unique<TPathBufferCanvas>(&FPathEngine, *FCanvas);
+    FPathStart = FPathBuf->Content().GetCount();
+}
+
+void TEMWParser::DropPathBuffer() { FPathBuf.reset(); }
+
+void TEMWParser::FlushPath()
+{
+    if (!FPathBuf)
+        return;
+    const TPDFStringList &lines = FPathBuf->Content();
+    if (lines.GetCount() > FPathStart) {
+        FCanvas->EndText();
+        FCanvas->ExtToIntX(0); // the canvas has content now
+        for (int i = FPathStart; i < lines.GetCount(); ++i)
+            FCanvas->AppendAction(lines.Get(i));
+    }
+    FPathBuf.reset();
+}
+
+// ---------------------------------------------------------------- drawing records
+
+void TEMWParser::DoAbortPath(const TEmfRecord &) {}
+void TEMWParser::DoAngleArc(const TEmfRecord &) {}
+void TEMWParser::DoArc(const TEmfRecord &) {}
+void TEMWParser::DoArcTo(const TEmfRecord &) {}
+void TEMWParser::DoBeginPath(const TEmfRecord &) {}
+void TEMWParser::DoChord(const TEmfRecord &) {}
+void TEMWParser::DoCloseFigure(const TEmfRecord &) {}
+void TEMWParser::DoEllipse(const TEmfRecord &) {}
+void TEMWParser::DoEndPath(const TEmfRecord &) {}
+void TEMWParser::DoExcludeClipRect(const TEmfRecord &) {}
+void TEMWParser::DoExtSelectClipRGN(const TEmfRecord &) {}
+void TEMWParser::DoFillPath(const TEmfRecord &) {}
+void TEMWParser::DoFillRGN(const TEmfRecord &) {}
+void TEMWParser::DoInterSectClipRect(const TEmfRecord &) {}
+void TEMWParser::DoLineTo(const TEmfRecord &) {}
+void TEMWParser::DoMoveToEx(const TEmfRecord &) {}
+void TEMWParser::DoPie(const TEmfRecord &) {}
+void TEMWParser::DoPolyBezier(const TEmfRecord &) {}
+void TEMWParser::DoPolyBezier16(const TEmfRecord &) {}
+void TEMWParser::DoPolyBezierTo(const TEmfRecord &) {}
+void TEMWParser::DoPolyBezierTo16(const TEmfRecord &) {}
+void TEMWParser::DoPolyDraw(const TEmfRecord &) {}
+void TEMWParser::DoPolyDraw16(const TEmfRecord &) {}
+void TEMWParser::DoPolygon(const TEmfRecord &) {}
+void TEMWParser::DoPolygon16(const TEmfRecord &) {}
+void TEMWParser::DoPolyLine(const TEmfRecord &) {}
+void TEMWParser::DoPolyLine16(const TEmfRecord &) {}
+void TEMWParser::DoPolyLineTo(const TEmfRecord &) {}
+void TEMWParser::DoPolyLineTo16(const TEmfRecord &) {}
+void TEMWParser::DoPolyPolyGon(const TEmfRecord &) {}
+void TEMWParser::DoPolyPolygon16(const TEmfRecord &) {}
+void TEMWParser::DoPolyPolyLine(const TEmfRecord &) {}
+void TEMWParser::DoPolyPolyLine16(const TEmfRecord &) {}
+void TEMWParser::DoRectangle(const TEmfRecord &) {}
+void TEMWParser::DoRoundRect(const TEmfRecord &) {}
+void TEMWParser::DoSelectClipPath(const TEmfRecord &) {}
+void TEMWParser::DoSetArcDirection(const TEmfRecord &) {}
+void TEMWParser::DoSetBKColor(const TEmfRecord &) {}
+void TEMWParser::DoSetBKMode(const TEmfRecord &) {}
+void TEMWParser::DoSetMiterLimit(const TEmfRecord &) {}
+void TEMWParser::DoSetPixelV(const TEmfRecord &) {}
+void TEMWParser::DoSetPolyFillMode(const TEmfRecord &) {}
+void TEMWParser::DoSetROP2(const TEmfRecord &) {}
+void TEMWParser::DoSetStretchBltMode(const TEmfRecord &) {}
+void TEMWParser::DoSetTextAlign(const TEmfRecord &) {}
+void TEMWParser::DoSetTextColor(const TEmfRecord &) {}
+void TEMWParser::DoSetTextJustification(const TEmfRecord &) {}
+void TEMWParser::DoStrokeAndFillPath(const TEmfRecord &) {}
+void TEMWParser::DoStrokePath(const TEmfRecord &) {}
+
+std::vector<TEmfPoint> TEMWParser::ReadPoints(const TEmfRecord &, std::size_t, std::uint32_t, bool) { return {}; }
+std::vector<TEmfRect> TEMWParser::RegionRects(const TEmfRecord &, std::size_t, std::uint32_t) { return {}; }

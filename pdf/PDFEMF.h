@@ -1,0 +1,231 @@
+// Conversion of enhanced metafiles into PDF content: the records are played
+// in file order against a reference device context, and what the PDF needs
+// of its state is mirrored and written through a TPDFCanvas.
+#pragma once
+
+#include "pdf/PDFCanvas.h"
+#include "pdf/PDFImage.h"
+#include "pdf/PDFMisc.h"
+#include "pdf/PDFTypes.h"
+#include "platform/gdi/GdiDC.h"
+#include "platform/gdi/Metafile.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A pen as the PDF draws it: the width in metafile units times the scale.
+struct TPDFPen {
+    std::uint32_t lopnStyle = PS_SOLID;
+    double lopnWidth = 1;
+    std::uint32_t lopnColor = 0;
+};
+
+struct TExtRect {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+class TEMWParser {
+public:
+    TEMWParser(TPDFCanvas *ACanvas, TPDFEMFParseOptions *EMFOptions, TPDFImages *Images, int Resolution,
+               TPDFStringList *Content);
+    ~TEMWParser();
+    TEMWParser(const TEMWParser &) = delete;
+    TEMWParser &operator=(const TEMWParser &) = delete;
+
+    // The metafile stays the caller's and must outlive the run.
+    void LoadMetaFile(const TMetafile &MF);
+    // The bounds' right and bottom edge in canvas device units, plus 1.
+    TEmfSize GetMax();
+    void Execute();
+
+private:
+    // ---- fields
+    TPDFStringList *FContent;
+    int MapMode = MM_TEXT;
+    TPDFCanvas *FCanvas;
+    double CalX = 1, CalY = 1;
+    double FontScale = 1;
+    TMetafile Meta;                       // the empty scratch metafile
+    std::unique_ptr<TGdiDC> MetaCanvas;   // the reference context
+    TGdiDC *DC = nullptr;
+    TEmfPoint CurVal;
+    bool PolyFIllMode = true;
+    bool BGMode = true;
+    COLORREF TextColor = 0, BGColor = 0xFFFFFF;
+    TVertJust VertMode = vjUp;
+    THorJust HorMode = hjLeft;
+    bool UpdatePos = false;
+    bool Clipping = false;
+    bool CCW = true;
+    TPDFPen CPen;
+    LOGBRUSH CBrush;
+    LOGFONTA CFont;
+    COLORREF CurFill = 0;
+    TExtRect ClipRect;
+    bool isCR = false;
+    bool FInText = false;
+    bool FInPath = false;
+    const TMetafile *MFH = nullptr;
+    int SBM = 0;
+    bool IsNullBrush = false;
+    int CurRec = 0;
+    bool FCha = true;
+    bool NT = true;
+    XFORM XF;
+    std::vector<XFORM> TransfStack;
+    int StackSize = 0;
+    double XOff = 0, YOff = 0;
+    double XScale = 1, YScale = 1;
+    int WOX = 0, WOY = 0, WEX = 1, WEY = 1;
+    int VOX = 0, VOY = 0, VEX = 1, VEY = 1;
+    int VXNum = 1, VYNum = 1, VXDenom = 1, VYDenom = 1;
+    int WXNum = 1, WYNum = 1, WXDenom = 1, WYDenom = 1;
+    int HandlesCount = 0;
+    bool WNG = false;
+    std::vector<HGDIOBJ> HandleTable;
+    bool ViewPortScaleUsed = false, WindowScaleUsed = false;
+    TPDFEMFParseOptions *FEMFOptions;
+    TPDFImages *FImages;
+    int ROP2 = R2_COPYPEN;
+    int FResolution;
+
+    // Path construction inside a bracket goes to a scratch canvas and
+    // reaches the content only in front of its painting or clip operator,
+    // so that no colour or width operator lands inside a path.
+    TPDFEngine FPathEngine;
+    std::unique_ptr<TPDFCanvas> FPathBuf;
+    int FPathStart = 0;
+
+    // ---- frame
+    void InitExecute();
+    void ExecuteRecord(const TEmfRecord &Rec);
+    double GX(bool Map, double X);
+    double GY(bool Map, double Y);
+    double MapX(double X);
+    double MapY(double Y);
+    double FX();
+    double FY();
+    void SetCurFont();
+    void SetInText(bool Value);
+    void SetInPath(bool Value);
+    void PFillAndStroke();
+    void PStroke();
+    void SetBrushColor(bool Check);
+    void SetFontColor();
+    void SetPenColor();
+    void SetBGColor();
+    // The canvas that takes path construction now (the bracket's buffer or FCanvas).
+    TPDFCanvas *PathCanvas();
+    void StartPathBuffer();
+    void DropPathBuffer();
+    // Writes the buffered path into the content.
+    void FlushPath();
+    // After a "Q": pen colour, width and fill colour again.
+    void RewriteAfterRestore();
+    void TakeTransform(const XFORM &X);
+    void MirrorPen(HGDIOBJ Obj);
+    void MirrorBrush(HGDIOBJ Obj);
+    void MirrorFont(HGDIOBJ Obj, bool CompareEscapement);
+    void MirrorTextAlign(std::uint32_t Align);
+    void PutHandle(std::uint32_t Index, HGDIOBJ Obj);
+
+    void DoSetWindowExtEx(const TEmfRecord &Rec);
+    void DoSetWindowOrgEx(const TEmfRecord &Rec);
+    void DoSetViewPortExtEx(const TEmfRecord &Rec);
+    void DoSetViewPortOrgEx(const TEmfRecord &Rec);
+    void DoSetMapMode(const TEmfRecord &Rec);
+    void DoScaleViewPortEx(const TEmfRecord &Rec);
+    void DoScaleWindowEx(const TEmfRecord &Rec);
+    void DoSaveDC(const TEmfRecord &Rec);
+    void DoRestoreDC(const TEmfRecord &Rec);
+    void DoSetWorldTransform(const TEmfRecord &Rec);
+    void DoModifyWorldTransform(const TEmfRecord &Rec);
+    void DoSelectObject(const TEmfRecord &Rec);
+    void DoCreatePen(const TEmfRecord &Rec);
+    void DoExtCreatePen(const TEmfRecord &Rec);
+    void DoCreateBrushInDirect(const TEmfRecord &Rec);
+    void DoCreateFontInDirectW(const TEmfRecord &Rec);
+    void DoDeleteObject(const TEmfRecord &Rec);
+
+    // ---- drawing records
+    // Point lists of the point-list records, 32- or 16-bit, checked against the record.
+    std::vector<TEmfPoint> ReadPoints(const TEmfRecord &Rec, std::size_t Offset, std::uint32_t Count, bool Small);
+    void PolyBezier(const TEmfRecord &Rec, bool Small);
+    void PolyBezierTo(const TEmfRecord &Rec, bool Small);
+    void Polygon(const TEmfRecord &Rec, bool Small);
+    void PolyLine(const TEmfRecord &Rec, bool Small);
+    void PolyLineTo(const TEmfRecord &Rec, bool Small);
+    void PolyPolyLine(const TEmfRecord &Rec, bool Small);
+    void PolyPolygon(const TEmfRecord &Rec, bool Small);
+    void PolyDraw(const TEmfRecord &Rec, bool Small);
+    void PaintShape();
+    void CloseClip(int Kind);
+    // Region rectangles (device pixels) of region data at Offset with Size bytes.
+    std::vector<TEmfRect> RegionRects(const TEmfRecord &Rec, std::size_t Offset, std::uint32_t Size);
+
+    void DoAbortPath(const TEmfRecord &Rec);
+    void DoAngleArc(const TEmfRecord &Rec);
+    void DoArc(const TEmfRecord &Rec);
+    void DoArcTo(const TEmfRecord &Rec);
+    void DoBeginPath(const TEmfRecord &Rec);
+    void DoChord(const TEmfRecord &Rec);
+    void DoCloseFigure(const TEmfRecord &Rec);
+    void DoEllipse(const TEmfRecord &Rec);
+    void DoEndPath(const TEmfRecord &Rec);
+    void DoExcludeClipRect(const TEmfRecord &Rec);
+    void DoExtSelectClipRGN(const TEmfRecord &Rec);
+    void DoFillPath(const TEmfRecord &Rec);
+    void DoFillRGN(const TEmfRecord &Rec);
+    void DoInterSectClipRect(const TEmfRecord &Rec);
+    void DoLineTo(const TEmfRecord &Rec);
+    void DoMoveToEx(const TEmfRecord &Rec);
+    void DoPie(const TEmfRecord &Rec);
+    void DoPolyBezier(const TEmfRecord &Rec);
+    void DoPolyBezier16(const TEmfRecord &Rec);
+    void DoPolyBezierTo(const TEmfRecord &Rec);
+    void DoPolyBezierTo16(const TEmfRecord &Rec);
+    void DoPolyDraw(const TEmfRecord &Rec);
+    void DoPolyDraw16(const TEmfRecord &Rec);
+    void DoPolygon(const TEmfRecord &Rec);
+    void DoPolygon16(const TEmfRecord &Rec);
+    void DoPolyLine(const TEmfRecord &Rec);
+    void DoPolyLine16(const TEmfRecord &Rec);
+    void DoPolyLineTo(const TEmfRecord &Rec);
+    void DoPolyLineTo16(const TEmfRecord &Rec);
+    void DoPolyPolyGon(const TEmfRecord &Rec);
+    void DoPolyPolygon16(const TEmfRecord &Rec);
+    void DoPolyPolyLine(const TEmfRecord &Rec);
+    void DoPolyPolyLine16(const TEmfRecord &Rec);
+    void DoRectangle(const TEmfRecord &Rec);
+    void DoRoundRect(const TEmfRecord &Rec);
+    void DoSelectClipPath(const TEmfRecord &Rec);
+    void DoSetArcDirection(const TEmfRecord &Rec);
+    void DoSetBKColor(const TEmfRecord &Rec);
+    void DoSetBKMode(const TEmfRecord &Rec);
+    void DoSetMiterLimit(const TEmfRecord &Rec);
+    void DoSetPixelV(const TEmfRecord &Rec);
+    void DoSetPolyFillMode(const TEmfRecord &Rec);
+    void DoSetROP2(const TEmfRecord &Rec);
+    void DoSetStretchBltMode(const TEmfRecord &Rec);
+    void DoSetTextAlign(const TEmfRecord &Rec);
+    void DoSetTextColor(const TEmfRecord &Rec);
+    void DoSetTextJustification(const TEmfRecord &Rec);
+    void DoStrokeAndFillPath(const TEmfRecord &Rec);
+    void DoStrokePath(const TEmfRecord &Rec);
+
+    // --- text records
+    void DoExtTextOut(const TEmfRecord &Rec);
+    void DoSmallTextOut(const TEmfRecord &Rec);
+    // --- end of text records
+
+    // --- bitmap records
+    void DoBitBlt(const TEmfRecord &Rec);
+    void DoStretchBlt(const TEmfRecord &Rec);
+    void DoMaskBlt(const TEmfRecord &Rec);
+    void DoSetDibitsToDevice(const TEmfRecord &Rec);
+    void DoStretchDiBits(const TEmfRecord &Rec);
+    void DoAlphaBlend(const TEmfRecord &Rec);
+    void DoTransparentBLT(const TEmfRecord &Rec);
+    // --- end of bitmap records
+};
