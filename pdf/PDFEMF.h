@@ -217,6 +217,19 @@ private:
     // --- text records
     void DoExtTextOut(const TEmfRecord &Rec);
     void DoSmallTextOut(const TEmfRecord &Rec);
+    struct TTextRecord; // the locals of one text record and its steps
+    // A rectangle of the record (logical units) on the canvas.
+    void TextRectangle(const TEmfRect &R);
+    // Closes an active clip before a text record's own ("Q" and the mirror
+    // written again); true when there was one.
+    bool CloseClipForText();
+    // After the text record: the rectangle clip again, or none.
+    void ReopenClip();
+    // Canvas device units of one logical unit along the text and across it.
+    double TextUnitX();
+    double TextUnitY();
+    // Height of "Wg" in the selected font, logical units.
+    double TextHeightWg();
     // --- end of text records
 
     // --- bitmap records
