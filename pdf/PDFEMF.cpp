@@ -1019,3 +1019,80 @@ void TEMWParser::DoStrokePath(const TEmfRecord &) {}
 
 std::vector<TEmfPoint> TEMWParser::ReadPoints(const TEmfRecord &, std::size_t, std::uint32_t, bool) { return {}; }
 std::vector<TEmfRect> TEMWParser::RegionRects(const TEmfRecord &, std::size_t, std::uint32_t) { return {}; }
+
+// ---------------------------------------------------------------- font selection
+
+void TEMWParser::SetCurFont()
+{
+    if (!FCha)
+        return;
+    FCha = false;
+    TPDFFontStyles style;
+    if (CFont.lfWeight >= 600)
+        style.Include(TPDFFontStyle::fsBold);
+    if (CFont.lfItalic)
+        style.Include(TPDFFontStyle::fsItalic);
+    if (CFont.lfStrikeOut)
+        style.Include(TPDFFontStyle::fsStrikeOut);
+    if (CFont.lfUnderline)
+        style.Include(TPDFFontStyle::fsUnderline);
+
+    const std::string face(CFont.lfFaceName, strnlen(CFont.lfFaceName, sizeof CFont.lfFaceName));
+    std::string n;
+    for (char c : face)
+        n += char(std::toupper(static_cast<unsigned char>(c)));
+    int charset = CFont.lfCharSet;
+    bool replace = false;
+    PDFString replacement;
+    if (n == "HELVETICA" && charset != 0)
+        replace = true;
+    if (n == "WINGDINGS") {
+        WNG = true;
+        charset = SYMBOL_CHARSET;
+    } else {
+        WNG = false;
+    }
+    if (!IsTrueType(face, charset)) {
+        if (charset == SystemDefaultCharset && !IsTrueType(face, DEFAULT_CHARSET)) {
+            replace = true;
+            replacement = GetFontByCharset(charset);
+        } else if (charset == SystemDefaultCharset) {
+            charset = DEFAULT_CHARSET;
+        } else {
+            replace = true;
+            replacement = GetFontByCharset(charset);
+        }
+    }
+
+    // Points from metafile units, at the metafile's own resolution.
+    const int dpi = std::max(1, SafeRound(CalY > 0 ? FResolution / CalY : 96));
+    auto mulDiv = [](long long a, long long b, long long c) { return double((a * b + c / 2) / c); };
+    double size;
+    if (CFont.lfHeight < 0) {
+        size = mulDiv(std::llabs((long long)CFont.lfHeight), 72, dpi) * std::fabs(YScale);
+    } else {
+        TTextMetric tm;
+        const int em = DC->GetTextMetrics(tm) ? tm.Height - tm.InternalLeading : 12;
+        size = mulDiv(std::max(0, em), 72, dpi) * std::fabs(YScale);
+    }
+    size *= FY();
+
+    if (!replace)
+        FCanvas->SetActiveFont(face, style, size, 0);
+    else if (n == "COURIER")
+        FCanvas->SetActiveFont("Courier New", style, size, charset);
+    else if (n == "TIMES")
+        FCanvas->SetActiveFont("Times New Roman", style, size, charset);
+    else if (!replacement.empty())
+        FCanvas->SetActiveFont(replacement, style, size, charset);
+    else
+        FCanvas->SetActiveFont("Arial", style, size, 0);
+
+    double scaling = 100;
+    if (CFont.lfWidth != 0) {
+        TTextMetric tm;
+        if (DC->GetTextMetrics(tm) && tm.AveCharWidth > 0)
+            scaling = 100.0 * std::abs(double(CFont.lfWidth)) / tm.AveCharWidth;
+    }
+    FCanvas->SetHorizontalScaling(scaling);
+}
