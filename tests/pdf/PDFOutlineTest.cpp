@@ -1,5 +1,6 @@
 // Outlines, actions, links, radio buttons and name trees, written into small
 // documents and read back with qpdf and poppler's tools.
+#include "FontTestUtil.h"
 #include "PdfTestUtil.h"
 
 #include "pdf/PDFAction.h"
@@ -215,7 +216,8 @@ TEST(PDFOutline, ThreeTopLevelNodesTheSecondCollapsedWithUnicodeChildren)
         c->SetExpanded(true); // no children: written without /Count
         const std::string pdf = doc.Finish();
         EXPECT_EQ(RunTool("qpdf --check" + Password(state) + " " + Quote(doc.Name)).Exit, 0);
-        EXPECT_EQ(OutlineTree(doc.Name, state), "Anfang\nInhalt closed\n  \u00dcbersicht\n  Gr\u00f6\u00dfe\n  \u20ac\nSchluss\n");
+        EXPECT_EQ(OutlineTree(doc.Name, state),
+                  "Anfang\nInhalt closed\n  \u00dcbersicht\n  Gr\u00f6\u00dfe\n  \u20ac\nSchluss\n");
         if (state == ssNone) {
             EXPECT_NE(pdf.find("/Count -3\r\n"), std::string::npos);
             EXPECT_NE(pdf.find("/Type /Outlines\r\n/Count 6\r\n"), std::string::npos);
@@ -352,7 +354,8 @@ TEST(PDFAction, UriLinkAndGotoLinkAreReadBack)
         ToolResult urls = RunTool("pdfinfo -url" + std::string(state == ssNone ? "" : " -upw lesen") + " "
                                   + Quote(doc.Name));
         EXPECT_EQ(urls.Exit, 0) << urls.Output;
-        EXPECT_TRUE(std::regex_search(urls.Output, std::regex("^Page +Type +URL\n +1 +Annotation +http://example\\.com/a\\(1\\)\\.html\n$")))
+        const std::regex oneUrl("^Page +Type +URL\n +1 +Annotation +http://example\\.com/a\\(1\\)\\.html\n$");
+        EXPECT_TRUE(std::regex_search(urls.Output, oneUrl))
             << urls.Output;
         const std::string g = ObjectJson(doc.Name, go->GetID(), state);
         EXPECT_NE(g.find("/D=[\"" + std::to_string(doc.Pages[1]->GetID()) + " 0 R\", \"/FitH\", 800]"),
@@ -513,7 +516,8 @@ TEST(PDFRadioButton, GroupOfTwoWithTheFirstChecked)
     for (TPDFSecurityState state : {ssNone, ss128RC4}) {
         SCOPED_TRACE(state);
         TTestDoc doc(1, state);
-        TPDFRadioButton *ja = TPDFRadioButton::Create(&doc.AcroForms, doc.Page(0), "Q1", {100, 100, 112, 112}, "Ja", true);
+        TPDFRadioButton *ja =
+            TPDFRadioButton::Create(&doc.AcroForms, doc.Page(0), "Q1", {100, 100, 112, 112}, "Ja", true);
         TPDFRadioButton *nein =
             TPDFRadioButton::Create(&doc.AcroForms, doc.Page(0), "Q1", {150, 100, 162, 112}, "Nein", false);
         ja->OnMouseUp = TPDFJavaScriptAction::Create(&doc.Actions, "app.alert('Ja');");
@@ -590,6 +594,31 @@ TEST(PDFRadioButton, ExportValuesCheckingAndFieldFlags)
     EXPECT_NE(w.find("\"/A/B_(x)\""), std::string::npos) << w;
 }
 
+TEST(PDFRadioButton, FieldFontsJoinTheDefaultResourcesOnce)
+{
+    TScopedFonts fonts({LiberationDir + "/LiberationSans-Regular.ttf"});
+    TTestDoc doc(1);
+    TPDFRadioButton *a = TPDFRadioButton::Create(&doc.AcroForms, doc.Page(0), "F", {0, 0, 10, 10}, "A", false);
+    TPDFRadioButton *b = TPDFRadioButton::Create(&doc.AcroForms, doc.Page(0), "F", {20, 0, 30, 10}, "B", false);
+    a->SetFont(stdfTimesRoman, 10, ColorToPDFColor(0x0000FF));
+    b->SetFont(stdfTimesRoman, 12, GrayToPDFColor(0.5));
+    b->SetFont("Arial", {}, 9, GrayToPDFColor(0));
+    doc.Finish();
+    ToolResult check = RunTool("qpdf --check " + Quote(doc.Name));
+    EXPECT_EQ(check.Exit, 0) << check.Output;
+    const std::string f = ObjectJson(doc.Name, doc.AcroForms.GetID());
+    const std::regex dr(R"re(/DR=\{"/Font": \{"/(\w+)": "\d+ 0 R", "/(\w+)": "\d+ 0 R"\}\})re");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(f, m, dr)) << f;
+    EXPECT_NE(m[1], m[2]);
+    EXPECT_NE(f.find("/Fields=[\"" + std::to_string(a->GetGroup()->GetID()) + " 0 R\"]"), std::string::npos) << f;
+    EXPECT_NE(f.find("/CO=[]"), std::string::npos) << f;
+    // Both fonts are written, not only referred to.
+    const std::string pdf = ReadFile(doc.Name);
+    EXPECT_NE(pdf.find("/BaseFont /Times-Roman"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(pdf, std::regex("/BaseFont /[A-Z]{6}\\+Arial\r\n"))) << pdf;
+}
+
 TEST(PDFRadioButton, AppearanceCirclesArePainted)
 {
     TTestDoc doc(1);
@@ -619,8 +648,10 @@ TEST(PDFNames, NamedDestinationsSortedWithTheirPages)
     ToolResult check = RunTool("qpdf --check " + Quote(doc.Name));
     EXPECT_EQ(check.Exit, 0) << check.Output;
     ToolResult d = RunTool("pdfinfo -dests " + Quote(doc.Name));
-    EXPECT_TRUE(std::regex_search(d.Output, std::regex("\n +1 \\[ FitH +742 +\\] \"Anfang\"\n +2 \\[ FitH +421 +\\] \"Mitte\"\n"
-                                                       " +3 \\[ FitH +842 +\\] \"Zusammenfassung\"\n$")))
+    const std::regex sorted("\n +1 \\[ FitH +742 +\\] \"Anfang\"\n"
+                            " +2 \\[ FitH +421 +\\] \"Mitte\"\n"
+                            " +3 \\[ FitH +842 +\\] \"Zusammenfassung\"\n$");
+    EXPECT_TRUE(std::regex_search(d.Output, sorted))
         << d.Output;
     EXPECT_NE(pdf.find("/Limits [(Anfang) (Zusammenfassung)]"), std::string::npos);
 }
@@ -656,7 +687,8 @@ TEST(PDFNames, EmbeddedFilesComeBackByteForByte)
         ToolResult check = RunTool("qpdf --check" + Password(state) + " " + Quote(doc.Name));
         EXPECT_EQ(check.Exit, 0) << check.Output;
         ToolResult list = RunTool("pdfdetach -list" + pw + " " + Quote(doc.Name));
-        EXPECT_NE(list.Output.find("2 embedded files\n1: leer.txt\n2: b\u00e4r.bin\n"), std::string::npos) << list.Output;
+        EXPECT_NE(list.Output.find("2 embedded files\n1: leer.txt\n2: b\u00e4r.bin\n"), std::string::npos)
+            << list.Output;
         const std::string out = doc.Dir.File("out.bin");
         ToolResult save = RunTool("pdfdetach" + pw + " -save 2 -o " + Quote(out) + " " + Quote(doc.Name));
         EXPECT_EQ(save.Exit, 0) << save.Output;
