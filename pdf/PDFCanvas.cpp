@@ -1345,7 +1345,7 @@ std::vector<PDFString> TPDFCanvas::ResourceLines(const std::vector<PDFString> &E
     return r;
 }
 
-void TPDFCanvas::SaveContentStream()
+void TPDFCanvas::SaveContentStream(int ID)
 {
     TPDFMemoryStream text, packed;
     text.WriteString(Content().GetTextStr());
@@ -1358,7 +1358,9 @@ void TPDFCanvas::SaveContentStream()
     if (FEngine->FCompression == ctFlate)
         FEngine->SaveToStream("/Filter /FlateDecode");
     FEngine->StartStream();
-    CryptStream(*data);
+    if (!FEngine->GetStream())
+        throw EPDFError("Not set output stream.");
+    CryptStreamToStream(FEngine->SecurityInfo, *data, *FEngine->GetStream(), ID);
     FEngine->CloseStream();
 }
 
@@ -1379,7 +1381,7 @@ void TPDFForm::Save()
     for (const PDFString &line : ResourceLines())
         FEngine->SaveToStream(line);
     FEngine->SaveToStream(">>");
-    SaveContentStream();
+    SaveContentStream(GetID());
 }
 
 TPDFForm *TPDFForms::GetForm(int Index) const
@@ -1662,7 +1664,7 @@ void TPDFPage::Save()
     FEngine->CloseObj();
     const int contents = FEngine->GetNextID();
     FEngine->StartObj(contents);
-    SaveContentStream();
+    SaveContentStream(contents);
     FEngine->StartObj(GetID());
     FEngine->SaveToStream("/Type /Page");
     FEngine->SaveToStream("/Parent " + GetRef(FOwner->GetID()));

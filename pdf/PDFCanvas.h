@@ -190,9 +190,9 @@ protected:
     // The resource dictionary lines of what the canvas used; ExtraXObjects
     // follow the images inside /XObject.
     std::vector<PDFString> ResourceLines(const std::vector<PDFString> &ExtraXObjects = {}) const;
-    // Writes the content lines as a stream of the open object (compressed
-    // and encrypted as the engine says).
-    void SaveContentStream();
+    // Writes the content lines as the stream of the open object ID
+    // (compressed and encrypted as the engine says).
+    void SaveContentStream(int ID);
     // The next text selects its font again.
     void FontChanged() { FFontIsChanged = true; }
 

@@ -56,7 +56,10 @@ void TPDFNames::Clear()
     FEmbeddedFiles.clear();
 }
 
-PDFString TPDFNames::Literal(const PDFString &s, int ID) const { return CryptString(FEngine->SecurityInfo, s, ID, true); }
+PDFString TPDFNames::Literal(const PDFString &s, int ID) const
+{
+    return CryptString(FEngine->SecurityInfo, s, ID, true);
+}
 
 int TPDFNames::SaveDestinations()
 {

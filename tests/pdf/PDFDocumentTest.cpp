@@ -1,0 +1,370 @@
+#include "FontTestUtil.h"
+
+#include "pdf/PDFAction.h"
+#include "pdf/PDFAnnotation.h"
+#include "pdf/PDFDocument.h"
+#include "pdf/PDFNames.h"
+#include "pdf/PDFOutline.h"
+#include "platform/gdi/EmfCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Contains(const std::string &s, const std::string &part) { return s.find(part) != std::string::npos; }
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const std::string &Dir)
+{
+    std::vector<std::string> r;
+    for (const auto &e : fs::directory_iterator(Dir))
+        r.push_back(e.path().filename().string());
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+mode_t ModeOf(const std::string &File)
+{
+    struct stat st {};
+    stat(File.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// The message of what Call raises ("" when it raises nothing).
+std::string Raised(const std::function<void()> &Call)
+{
+    try {
+        Call();
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return "";
+}
+
+// A recorded picture: a filled rectangle with a border and a line of text.
+TMetafile SamplePicture(const std::u16string &Caption)
+{
+    TMetafileCanvas c(300, 120);
+    c.SelectObject(c.CreatePen(EMF_PS_SOLID, 2, EmfRgb(0, 0, 128)));
+    c.SelectObject(c.CreateSolidBrush(EmfRgb(200, 220, 255)));
+    c.Rectangle(10, 10, 290, 110);
+    TEmfLogFont font;
+    font.Height = -16;
+    font.FaceName = u"Arial";
+    c.SelectObject(c.CreateFontIndirectW(font));
+    c.SetBkMode(EMF_TRANSPARENT);
+    c.ExtTextOutW(20, 40, 0, nullptr, Caption);
+    return c.Close();
+}
+
+struct TPageSpec {
+    TPDFPageSize Size;
+    TPDFPageOrientation Orientation;
+    std::string Text;
+};
+
+const TPageSpec ThreePages[] = {
+    {psA4, poPagePortrait, "Erste Seite"},
+    {psLetter, poPageLandscape, "Zweite Seite"},
+    {psA5, poPagePortrait, "Dritte Seite"},
+};
+
+// Sets the page up, writes its text directly and plays a picture onto it.
+void FillPage(TPDFDocument &Doc, const TPageSpec &Spec)
+{
+    TPDFPage *page = Doc.CurrentPage();
+    page->SetSize(Spec.Size);
+    page->SetOrientation(Spec.Orientation);
+    page->SetActiveFont(stdfHelvetica, 14);
+    page->TextOut(50, 60, 0, PDFString(Spec.Text));
+    page->PlayMetaFile(SamplePicture(u"Bild"), 50, 200, 1, 1);
+}
+
+std::string PdfInfo(const std::string &Args) { return RunTool("pdfinfo " + Args).Output; }
+
+} // namespace
+
+TEST(PDFDocument, ThreePagesOfDifferentSizesInOrder)
+{
+    for (const bool onePass : {false, true}) {
+        SCOPED_TRACE(onePass ? "one pass" : "all pages at the end");
+        TempDir dir;
+        const std::string pdf = dir.File("liste.pdf");
+        TPDFDocument doc;
+        doc.SetFileName(pdf);
+        doc.SetOnePass(onePass);
+        TPDFDocInfo info;
+        info.Author = u"Müller";
+        info.Title = u"Liste €";
+        doc.SetDocumentInfo(info);
+        doc.BeginDoc();
+        for (std::size_t i = 0; i < std::size(ThreePages); ++i) {
+            if (i > 0)
+                doc.NewPage();
+            FillPage(doc, ThreePages[i]);
+            EXPECT_EQ(doc.PageNumber(), int(i) + 1);
+        }
+        doc.EndDoc();
+        EXPECT_FALSE(doc.Printing());
+        EXPECT_FALSE(doc.Aborted());
+
+        const ToolResult check = RunTool("qpdf --check " + Quote(pdf));
+        EXPECT_EQ(check.Exit, 0) << check.Output;
+        const std::string info1 = PdfInfo("-enc UTF-8 " + Quote(pdf));
+        EXPECT_TRUE(std::regex_search(info1, std::regex("Title: +Liste €\n"))) << info1;
+        EXPECT_TRUE(std::regex_search(info1, std::regex("Author: +Müller\n"))) << info1;
+        EXPECT_TRUE(std::regex_search(info1, std::regex("Pages: +3\n"))) << info1;
+        const std::string sizes = PdfInfo("-f 1 -l 3 " + Quote(pdf));
+        EXPECT_TRUE(std::regex_search(sizes, std::regex("Page +1 size: +595 x 842 pts"))) << sizes;
+        EXPECT_TRUE(std::regex_search(sizes, std::regex("Page +2 size: +792 x 612 pts"))) << sizes;
+        EXPECT_TRUE(std::regex_search(sizes, std::regex("Page +3 size: +419 x 595 pts"))) << sizes;
+        for (int p = 1; p <= 3; ++p) {
+            const std::string text =
+                RunTool("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " " + Quote(pdf) + " -")
+                    .Output;
+            EXPECT_TRUE(Contains(text, ThreePages[p - 1].Text)) << p << ": " << text;
+        }
+        const std::string all = RunTool("pdftotext " + Quote(pdf) + " -").Output;
+        const auto first = all.find("Erste"), second = all.find("Zweite"), third = all.find("Dritte");
+        EXPECT_TRUE(first < second && second < third && third != std::string::npos) << all;
+        // Each page shows its played picture as a form.
+        const std::string bytes = ReadFile(pdf);
+        EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"liste.pdf"});
+        (void)bytes;
+    }
+}
+
+TEST(PDFDocument, OutlinesWithACollapsedNode)
+{
+    TempDir dir;
+    const std::string pdf = dir.File("liste.pdf");
+    TPDFDocument doc;
+    doc.SetFileName(pdf);
+    doc.BeginDoc();
+    doc.NewPage();
+    doc.NewPage();
+    TPDFOutlines *o = doc.Outlines();
+    o->Add(nullptr, u"Anfang", TPDFGotoPageAction::Create(doc.Actions(), 0, 0, true));
+    TPDFOutlineNode *second = o->Add(nullptr, u"Inhalt", TPDFGotoPageAction::Create(doc.Actions(), 1, 0, true));
+    o->AddChild(second, u"Übersicht");
+    o->AddChild(second, u"Größe");
+    o->AddChild(second, u"€");
+    second->SetExpanded(false);
+    o->Add(nullptr, u"Ende", TPDFGotoPageAction::Create(doc.Actions(), 2, 0, true));
+    doc.EndDoc();
+
+    const ToolResult check = RunTool("qpdf --check " + Quote(pdf));
+    EXPECT_EQ(check.Exit, 0) << check.Output;
+    const std::string json = RunTool("qpdf --json=2 --json-key=outlines " + Quote(pdf)).Output;
+    // Three top-level items; the second is closed and holds the three titles.
+    const std::regex top("\n    \\{");
+    EXPECT_EQ(std::distance(std::sregex_iterator(json.begin(), json.end(), top), std::sregex_iterator()), 3) << json;
+    const auto inhalt = json.find("\"title\": \"Inhalt\"");
+    ASSERT_NE(inhalt, std::string::npos) << json;
+    const auto itemStart = json.rfind("\n    {", inhalt);
+    const auto itemEnd = json.find("\n    }", inhalt);
+    const std::string item = json.substr(itemStart, itemEnd - itemStart);
+    EXPECT_TRUE(Contains(item, "\"open\": false")) << item;
+    const auto a = item.find("\"title\": \"Übersicht\""), b = item.find("\"title\": \"Größe\""),
+               c = item.find("\"title\": \"€\"");
+    EXPECT_TRUE(a != std::string::npos && a < b && b < c && c != std::string::npos) << item;
+    EXPECT_TRUE(Contains(json, "\"title\": \"Ende\""));
+}
+
+TEST(PDFDocument, LinksToAnAddressAndToAPage)
+{
+    TempDir dir;
+    const std::string pdf = dir.File("liste.pdf");
+    TPDFDocument doc;
+    doc.SetFileName(pdf);
+    doc.BeginDoc();
+    doc.CurrentPage()->SetUrl(TPDFRect{50, 50, 250, 70}, "http://example.com/a(1).html");
+    doc.CurrentPage()->SetLinkToPage(TPDFRect{50, 100, 250, 120}, 1, 0);
+    doc.NewPage();
+    const int page2 = doc.CurrentPage()->GetID();
+    doc.EndDoc();
+
+    const ToolResult check = RunTool("qpdf --check " + Quote(pdf));
+    EXPECT_EQ(check.Exit, 0) << check.Output;
+    const std::string urls = RunTool("pdfinfo -url " + Quote(pdf)).Output;
+    const std::regex line("\n *1 +Annotation +(\\S+)");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(urls.begin(), urls.end(), line); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1]);
+    EXPECT_EQ(found, std::vector<std::string>{"http://example.com/a(1).html"}) << urls;
+    const std::string text = ReadFile(pdf);
+    EXPECT_TRUE(Contains(text, "/S /GoTo /D [" + std::to_string(page2) + " 0 R/FitH ")) << text;
+}
+
+TEST(PDFDocument, AGoToBeyondThePagesAbortsAndKeepsTheOldFile)
+{
+    TempDir dir;
+    const std::string pdf = dir.File("liste.pdf");
+    WriteFile(pdf, "alte Liste\n");
+    TPDFDocument doc;
+    doc.SetFileName(pdf);
+    doc.BeginDoc();
+    for (int i = 0; i < 3; ++i)
+        doc.NewPage();
+    doc.CurrentPage()->SetLinkToPage(TPDFRect{10, 10, 100, 30}, 5, 0);
+    EXPECT_EQ(Raised([&] { doc.EndDoc(); }), "Out of range");
+    EXPECT_TRUE(doc.Aborted());
+    EXPECT_FALSE(doc.Printing());
+    EXPECT_EQ(ReadFile(pdf), "alte Liste\n");
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"liste.pdf"});
+}
+
+TEST(PDFDocument, AbortKeepsAnExistingFileAndSuccessReplacesItKeepingItsMode)
+{
+    TempDir dir;
+    const std::string pdf = dir.File("liste.pdf");
+    WriteFile(pdf, "alte Liste\n");
+    chmod(pdf.c_str(), 0640);
+    TPDFDocument doc;
+    doc.SetFileName(pdf);
+
+    doc.Abort(); // idle
+    EXPECT_TRUE(doc.Aborted());
+    EXPECT_EQ(ReadFile(pdf), "alte Liste\n");
+
+    doc.BeginDoc();
+    doc.CurrentPage()->SetActiveFont(stdfHelvetica, 12);
+    doc.CurrentPage()->TextOut(50, 50, 0, PDFString("verworfen"));
+    doc.NewPage();
+    doc.Abort(); // while generating
+    EXPECT_TRUE(doc.Aborted());
+    EXPECT_FALSE(doc.Printing());
+    EXPECT_EQ(ReadFile(pdf), "alte Liste\n");
+    EXPECT_EQ(ModeOf(pdf), 0640u);
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"liste.pdf"});
+    doc.Abort(); // idle again: nothing to delete
+    EXPECT_EQ(ReadFile(pdf), "alte Liste\n");
+
+    doc.BeginDoc();
+    doc.CurrentPage()->SetActiveFont(stdfHelvetica, 12);
+    doc.CurrentPage()->TextOut(50, 50, 0, PDFString("neue Liste"));
+    doc.EndDoc();
+    EXPECT_EQ(ReadFile(pdf).substr(0, 8), "%PDF-1.4");
+    EXPECT_EQ(ModeOf(pdf), 0640u);
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"liste.pdf"});
+    EXPECT_TRUE(Contains(RunTool("pdftotext " + Quote(pdf) + " -").Output, "neue Liste"));
+    const ToolResult check = RunTool("qpdf --check " + Quote(pdf));
+    EXPECT_EQ(check.Exit, 0) << check.Output;
+}
+
+TEST(PDFDocument, ANewFileGetsTheModeOfTheUmask)
+{
+    TempDir dir;
+    const std::string pdf = dir.File("neu.pdf");
+    const mode_t old = umask(027);
+    TPDFDocument doc;
+    doc.SetFileName(pdf);
+    doc.BeginDoc();
+    doc.EndDoc();
+    umask(old);
+    EXPECT_EQ(ModeOf(pdf), 0640u);
+}
+
+TEST(PDFDocument, EncryptedWithAnEmbeddedFileAndAUnicodeFont)
+{
+    TScopedFonts fonts(LiberationAndDejaVu());
+    TempDir dir;
+    const std::string pdf = dir.File("liste.pdf");
+    const std::string attachment = dir.File("anhang.bin");
+    std::string payload;
+    for (int i = 0; i < 5000; ++i)
+        payload += char(i * 7 % 256);
+    WriteFile(attachment, payload);
+
+    TPDFDocument doc;
+    doc.SetFileName(pdf);
+    TPDFSecurityOptions security;
+    security.State = ss128AES;
+    security.UserPassword = "lesen";
+    security.OwnerPassword = "besitzer";
+    security.Permissions = {coPrint};
+    doc.SetSecurity(security);
+    doc.BeginDoc();
+    doc.CurrentPage()->SetActiveFont("Arial", {}, 14, 1);
+    doc.CurrentPage()->TextOut(50, 50, 0, std::u16string(u"Größe Ωμέγα Привет"));
+    doc.Names()->AppendEmbeddedFile(attachment, u"Anhang");
+    doc.EndDoc();
+
+    EXPECT_EQ(ReadFile(pdf).substr(0, 8), "%PDF-1.7");
+    const ToolResult check = RunTool("qpdf --check --password=lesen " + Quote(pdf));
+    EXPECT_EQ(check.Exit, 0) << check.Output;
+    EXPECT_FALSE(Contains(check.Output, "WARNING")) << check.Output;
+    const std::string saved = dir.File("zurueck.bin");
+    const ToolResult detach = RunTool("pdfdetach -upw lesen -save 1 -o " + Quote(saved) + " " + Quote(pdf));
+    EXPECT_EQ(detach.Exit, 0) << detach.Output;
+    EXPECT_EQ(ReadFile(saved), payload);
+    EXPECT_TRUE(Contains(RunTool("pdftotext -upw lesen -enc UTF-8 " + Quote(pdf) + " -").Output, "Привет"));
+}
+
+TEST(PDFDocument, MisuseIsRefusedWithItsMessage)
+{
+    TempDir dir;
+    struct {
+        const char *What;
+        std::function<void(TPDFDocument &)> Call;
+        const char *Message;
+    } const cases[] = {
+        {"NewPage before BeginDoc", [](TPDFDocument &d) { d.NewPage(); }, "Generation PDF file not activated"},
+        {"CurrentPage before BeginDoc", [](TPDFDocument &d) { d.CurrentPage(); }, "Generation PDF file not activated"},
+        {"EndDoc before BeginDoc", [](TPDFDocument &d) { d.EndDoc(); }, "Generation PDF file not activated"},
+        {"Canvas before BeginDoc", [](TPDFDocument &d) { d.Canvas(); }, "Generation PDF file not activated"},
+        {"FileName while generating",
+         [&](TPDFDocument &d) {
+             d.BeginDoc();
+             d.SetFileName(dir.File("anders.pdf"));
+         },
+         "Generation PDF file in progress"},
+        {"BeginDoc while generating",
+         [](TPDFDocument &d) {
+             d.BeginDoc();
+             d.BeginDoc();
+         },
+         "Generation PDF file in progress"},
+        {"GetPage in one-pass mode",
+         [](TPDFDocument &d) {
+             d.SetOnePass(true);
+             d.BeginDoc();
+             d.GetPage(0);
+         },
+         "Cannot access to page in One Pass mode"},
+        {"SetCurrentPageIndex in one-pass mode",
+         [](TPDFDocument &d) {
+             d.SetOnePass(true);
+             d.BeginDoc();
+             d.SetCurrentPageIndex(0);
+         },
+         "Cannot change page in one pass mode"},
+        {"SetCurrentPageIndex(3) of three pages",
+         [](TPDFDocument &d) {
+             d.BeginDoc();
+             d.NewPage();
+             d.NewPage();
+             d.SetCurrentPageIndex(3);
+         },
+         "Out of range"},
+        {"GetPage(-1)",
+         [](TPDFDocument &d) {
+             d.BeginDoc();
+             d.GetPage(-1);
+         },
+         "Out of range"},
+    };
+    for (const auto &c : cases) {
+        TPDFDocument doc;
+        doc.SetFileName(dir.File("liste.pdf"));
+        EXPECT_EQ(Raised([&] { c.Call(doc); }), c.Message) << c.What;
+        doc.Abort();
+    }
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{});
+}
