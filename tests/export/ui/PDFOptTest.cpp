@@ -5,7 +5,10 @@
 
 #include "common/DialogAnswers.h"
 #include "common/TestIni.h"
+#include "foundation/RegMaster.h"
 #include "foundation/TavIni.h"
+#include "pdf/PDFDocument.h"
+#include "pdf/PDFStream.h"
 
 #include <gtest/gtest.h>
 
@@ -453,6 +456,150 @@ TEST(PDFOpt, ExportDialogHoldsTheFrameWithoutItsPageSettings)
     EXPECT_EQ(c.read(kSection, QStringLiteral("AutoLaunch")), QStringLiteral("1"));
     EXPECT_EQ(c.read(kSection, QStringLiteral("HeaderText")), QStringLiteral("Kopf"));
     EXPECT_EQ(c.read(kSection, QStringLiteral("ProfileName")), QStringLiteral("(autom. gesp.)"));
+}
+
+TEST(PDFOpt, EveryControlIsFoundByItsName)
+{
+    TfmPDFOpt f;
+    for (const char *n : {"eAuthor", "eTitle", "eSubject", "mKeywords", "cbUseCreationDate", "cbPageLayout",
+                          "cbPageMode", "cbHideToobar", "cbHideMenuBar", "cbHideWindowUI", "cbCenterWindow",
+                          "cbFitWindow", "cbAutoLaunch", "cbProtectionEnabled", "eOwnerPassword", "eUserPassword",
+                          "cbAllowPrint", "cbAllowCopy", "cbAllowModify", "cbAllowModifyAnno", "cbAllowExtractInfo",
+                          "cbAllowAssemble", "cbAllowFillAnnotation", "cbCompression", "tbJPEGQuality",
+                          "cbImagesToJPEG", "cbResampleJPEG", "cbPageSize", "rgPageOrientation", "cbCols",
+                          "cbUsePageNo", "cbPageNoPos", "eLineSpacing", "tsHeadFoot", "eHeaderText", "eFooterText",
+                          "cbHeaderBorder", "cbFooterBorder", "cbHeaderAlignment", "cbFooterAlignment", "lbProfiles"})
+        EXPECT_NE(f.findChild<QWidget *>(QString::fromLatin1(n)), nullptr) << n;
+    EXPECT_EQ(f.eOwnerPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(f.eUserPassword->maxLength(), 255);
+    EXPECT_EQ(f.eHeaderText->maxLength(), 1000);
+    EXPECT_EQ(f.eMarginLeft->maximum(), 999);
+    EXPECT_EQ(f.cbPageSize->count(), 19);
+    EXPECT_EQ(f.cbPageSize->itemText(18), QStringLiteral("Envelope #11"));
+    EXPECT_EQ(f.lChanged->text(), QStringLiteral("Geändert"));
+    QStringList pages;
+    for (int i = 0; i < f.pcPDFOpt->count(); ++i)
+        pages << f.pcPDFOpt->tabText(i);
+    EXPECT_EQ(pages, (QStringList{"Dokument-Infos", "Acrobat", "Sicherheit", "Optionen", "Seite", "Kopf-/Fußzeile",
+                                  "Profil"}));
+    // The resolution controls are there but never shown.
+    EXPECT_TRUE(f.gbResolution->isHidden());
+    EXPECT_TRUE(f.cbCols->isHidden());
+}
+
+// ---------------------------------------------------------------- the document
+
+namespace {
+
+// BeginDoc on a document that writes into memory.
+struct TDocCase {
+    TDocCase()
+    {
+        frame.Init(ini, kSection);
+        frame.PDFDoc = &doc;
+        frame.CreatorApp = QStringLiteral("Catalox");
+        doc.SetOutputStream(&out);
+    }
+    ~TDocCase()
+    {
+        if (doc.Printing())
+            doc.Abort();
+    }
+    QTemporaryDir dir;
+    TTavIni ini{dir.filePath(QStringLiteral("export.ini"))};
+    TfmPDFOpt frame;
+    TPDFDocument doc;
+    TPDFMemoryStream out;
+};
+
+}  // namespace
+
+TEST(PDFOpt, BeginDocAppliesTheSettings)
+{
+    TDocCase c;
+    TfmPDFOpt &f = c.frame;
+    f.eAuthor->setText(QStringLiteral("Müller"));
+    f.eTitle->setText(QStringLiteral("Liste €"));
+    f.eSubject->setText(QStringLiteral("Ordner"));
+    f.mKeywords->setPlainText(QStringLiteral("a, b"));
+    f.cbPageLayout->setCurrentIndex(3);
+    f.cbPageMode->setCurrentIndex(2);
+    f.cbHideToobar->setChecked(true);
+    f.cbCenterWindow->setChecked(true);
+    f.cbCompression->setCurrentIndex(1);
+    f.cbAutoLaunch->setChecked(true);
+    // Security off: the permissions still count.
+    f.cbAllowCopy->setChecked(false);
+    f.cbAllowAssemble->setChecked(false);
+    f.cbPageSize->setCurrentText(QStringLiteral("A3"));
+    f.bgPageOrientation->button(1)->setChecked(true);
+    f.eMarginLeft->setValue(20);
+    f.eMarginTop->setValue(1);
+    ASSERT_TRUE(f.BeginDoc());
+    TPDFDocument &d = c.doc;
+    EXPECT_TRUE(d.Printing());
+    EXPECT_EQ(d.Resolution(), 96);
+    EXPECT_EQ(d.Compression(), ctFlate);
+    EXPECT_EQ(d.JPEGQuality(), 99);
+    EXPECT_EQ(d.Security().State, ssNone);
+    EXPECT_EQ(d.Security().Permissions,
+              (TPDFSecurityPermissions{coPrint, coPrintHi, coModifyStructure, coModifyAnnotation, coExtractInfo,
+                                       coFillAnnotation}));
+    const TPDFDocInfo &info = d.DocumentInfo();
+    EXPECT_EQ(info.Author, u"Müller");
+    EXPECT_EQ(info.Title, u"Liste €");
+    EXPECT_EQ(info.Subject, u"Ordner");
+    EXPECT_EQ(info.Keywords, u"a, b");
+    EXPECT_EQ(QString::fromStdU16String(info.Creator), QStringLiteral("Catalox ") + TavroskMaker::Homepage);
+    EXPECT_EQ(info.Producer, info.Creator);
+    EXPECT_EQ(info.CreationDate, 0);
+    EXPECT_TRUE(d.AutoLaunch());
+    EXPECT_EQ(d.PageLayout(), plTwoColumnRight);
+    EXPECT_EQ(d.PageMode(), pmUseThumbs);
+    EXPECT_EQ(d.ViewerPreferences(), (TViewerPreferences{vpHideToolBar, vpCenterWindow}));
+    const TPDFPage &page = *d.CurrentPage();
+    EXPECT_EQ(page.Size(), psA3);
+    EXPECT_EQ(page.Orientation(), poPageLandscape);
+    // 20 mm and 1 mm at 96 dpi; the rest of the landscape A3 page between the margins.
+    EXPECT_EQ(f.LeftMargin, 76);
+    EXPECT_EQ(f.TopMargin, 4);
+    EXPECT_EQ(f.DocWidth, page.GetWidth() - 76 - 76);
+    EXPECT_EQ(f.DocHeight, page.GetHeight() - 4 - 76);
+    EXPECT_GT(page.GetWidth(), page.GetHeight());
+}
+
+TEST(PDFOpt, BeginDocQualityDateAndHiddenAutoLaunch)
+{
+    const struct {
+        int quality;
+        int applied;
+        bool date;
+        bool autoLaunchVisible;
+        bool protect;
+    } cases[] = {
+        {100, 99, false, true, false},
+        {42, 42, true, false, true},
+        {1, 1, false, false, false},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.quality);
+        TDocCase c;
+        c.frame.tbJPEGQuality->setValue(k.quality);
+        c.frame.cbUseCreationDate->setChecked(k.date);
+        c.frame.cbAutoLaunch->setChecked(true);
+        c.frame.SetAutoLaunchVisible(k.autoLaunchVisible);
+        c.frame.cbProtectionEnabled->setChecked(k.protect);
+        c.frame.eOwnerPassword->setText(QStringLiteral("Eigentümer"));
+        c.frame.eUserPassword->setText(QStringLiteral("€uro"));
+        ASSERT_TRUE(c.frame.BeginDoc());
+        EXPECT_EQ(c.doc.JPEGQuality(), k.applied);
+        EXPECT_EQ(c.doc.DocumentInfo().CreationDate != 0, k.date);
+        EXPECT_EQ(c.doc.AutoLaunch(), k.autoLaunchVisible);
+        EXPECT_EQ(c.doc.Security().State, k.protect ? ss128AES : ssNone);
+        // Windows-1252 bytes for the document.
+        EXPECT_EQ(c.doc.Security().OwnerPassword, std::string("Eigent\xFCmer"));
+        EXPECT_EQ(c.doc.Security().UserPassword, std::string("\x80uro"));
+    }
 }
 
 // ---------------------------------------------------------------- PDF files through the export dialog
