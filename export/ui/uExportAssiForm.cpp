@@ -210,10 +210,15 @@ void TExportAssiForm::BuildPdfPage()
 
 void TExportAssiForm::PrintToolNeedPDFInfo(QObject *, TPDFDocument &PDF)
 {
+    // The document lives only for the conversion: the frame lets go of it
+    // whether or not BeginDoc raises.
+    struct TRelease {
+        TfmPDFOpt *Frame;
+        ~TRelease() { Frame->PDFDoc = nullptr; }
+    } release{fmPDFOpt};
     fmPDFOpt->PDFDoc = &PDF;
     fmPDFOpt->CreatorApp = QApplication::applicationName();
     fmPDFOpt->BeginDoc();
-    fmPDFOpt->PDFDoc = nullptr;
 }
 
 void TExportAssiForm::BuildFormatPage()
