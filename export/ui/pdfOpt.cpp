@@ -158,6 +158,9 @@ TfmPDFOpt::TfmPDFOpt(QWidget *Parent) : QWidget(Parent), FontHeader(QStringLiter
     UpdateSecurityControls();
     UpdateProfileButtons();
     ShowJPEGQuality();
+    SetFontTextFile(FontTextFile, FontTextFileColor);
+    SetFontHeader(FontHeader, FontHeaderColor);
+    SetFontFooter(FontFooter, FontFooterColor);
     SetChanged(false);
 }
 
