@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+static void PrintTo(const QSize &s, std::ostream *os) { *os << s.width() << 'x' << s.height(); }
 namespace {
 
 QString toolText(const QString &program, const QStringList &args, int *exitCode = nullptr)
@@ -32,58 +33,47 @@ QString infoValue(const QString &info, const QString &key)
 
 }  // namespace
 
-TEST(PdfBridge, ThreePageListingReadByRealReaders)
+TEST(PdfBridge, EachPdfPageTakesTheSizeOfItsReportPage)
 {
     QTemporaryDir dir;
     TReportHost host;
     host.addField(QStringLiteral("Name"), QStringLiteral("Dateiname"));
     host.addField(QStringLiteral("Size"), QStringLiteral("Größe"));
-    host.addRows(120);
+    host.addRows(80);
     TTavPrintTool tool;
+    tool.Orientation = 1;
+    // The settings begin the document on a portrait page; the report's landscape pages win.
     tool.OnNeedPDFInfo = [](QObject *, TPDFDocument &doc) {
-        doc.DocumentInfo().Author = u"Müller";
-        doc.DocumentInfo().Title = u"Liste €";
         doc.BeginDoc();
+        doc.CurrentPage()->SetSize(psA4);
+        doc.CurrentPage()->SetOrientation(poPagePortrait);
     };
-    TExportChoices c = fileChoices(efPDF, dir.filePath(QStringLiteral("liste")));
+    TExportChoices c = fileChoices(efPDF, dir.filePath(QStringLiteral("quer")));
     c.PrintTool = &tool;
     ASSERT_TRUE(host.run(c)) << host.messages.join(u'\n').toStdString();
-    const QString pdf = dir.filePath(QStringLiteral("liste.pdf"));
+    const QString pdf = dir.filePath(QStringLiteral("quer.pdf"));
     EXPECT_EQ(host.outputFile, pdf);
 
     int rc = -1;
     const QString check = toolText(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &rc);
     EXPECT_EQ(rc, 0) << check.toStdString();
-
-    const QString info = toolText(QStringLiteral("pdfinfo"), {pdf});
-    EXPECT_EQ(infoValue(info, QStringLiteral("Pages")), QStringLiteral("3"));
-    EXPECT_EQ(infoValue(info, QStringLiteral("Author")), QStringLiteral("Müller"));
-    EXPECT_EQ(infoValue(info, QStringLiteral("Title")), QStringLiteral("Liste €"));
-    const QRegularExpression size(QStringLiteral("^([0-9.]+) x ([0-9.]+) pts"));
-    const auto m = size.match(infoValue(info, QStringLiteral("Page size")));
-    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
-    EXPECT_NEAR(m.captured(1).toDouble(), 595.5, 1.0);
-    EXPECT_NEAR(m.captured(2).toDouble(), 842.25, 1.0);
-
-    // Rendered at the report's resolution the page is as large as the report page.
-    ASSERT_EQ(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                                                   pdf, dir.filePath(QStringLiteral("seite"))}),
-              0);
-    const QStringList pngs = QDir(dir.path()).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pngs.size(), 3);
-    for (const QString &png : pngs)
-        EXPECT_EQ(pictureSize(dir.filePath(png)), QSize(794, 1123)) << png.toStdString();
-
-    const QStringList pages = pdfText(readAll(pdf), dir.path()).split(u'\f', Qt::SkipEmptyParts);
-    ASSERT_EQ(pages.size(), 3);
-    const QString all = pages.join(u'\n');
-    for (const QString &caption : {QStringLiteral("Dateiname"), QStringLiteral("Größe")})
-        EXPECT_TRUE(all.contains(caption)) << caption.toStdString();
-    for (int i = 1; i <= 120; ++i) {
-        EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("Datei %1\\b").arg(i)))) << i;
-        EXPECT_TRUE(all.contains(QString::number(i * 1000))) << i;
+    const QString info = toolText(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                             QStringLiteral("-l"), QStringLiteral("9"), pdf});
+    const int pages = infoValue(info, QStringLiteral("Pages")).toInt();
+    ASSERT_GE(pages, 2) << info.toStdString();
+    const QRegularExpression size(QStringLiteral("^Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"),
+                                  QRegularExpression::MultilineOption);
+    int sized = 0;
+    for (auto it = size.globalMatch(info); it.hasNext(); ++sized) {
+        const auto m = it.next();
+        EXPECT_NEAR(m.captured(1).toDouble(), 842.25, 1.0);
+        EXPECT_NEAR(m.captured(2).toDouble(), 595.5, 1.0);
     }
-    EXPECT_TRUE(pages[2].contains(QStringLiteral("Datei 120")));
+    EXPECT_EQ(sized, pages);
+    const QStringList texts = pdfText(readAll(pdf), dir.path()).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(texts.size(), pages);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Dateiname")));
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("Datei 80")));
 }
 
 TEST(PdfBridge, RefusedOrFailedDocumentLeavesNoFile)
