@@ -86,6 +86,14 @@ void FillPage(TPDFDocument &Doc, const TPageSpec &Spec)
     page->PlayMetaFile(SamplePicture(u"Bild"), 50, 200, 1, 1);
 }
 
+bool Near(TPDFColorRef A, TPDFColorRef B)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((A >> shift) & 255) - int((B >> shift) & 255)) > 3)
+            return false;
+    return true;
+}
+
 std::string PdfInfo(const std::string &Args) { return RunTool("pdfinfo " + Args).Output; }
 
 } // namespace
@@ -133,10 +141,24 @@ TEST(PDFDocument, ThreePagesOfDifferentSizesInOrder)
         const std::string all = RunTool("pdftotext " + Quote(pdf) + " -").Output;
         const auto first = all.find("Erste"), second = all.find("Zweite"), third = all.find("Dritte");
         EXPECT_TRUE(first < second && second < third && third != std::string::npos) << all;
-        // Each page shows its played picture as a form.
-        const std::string bytes = ReadFile(pdf);
+        // Each page shows its played picture: its text and its fill. The
+        // picture's 96-dpi pixels 10..290 x 10..110 lie at 57.5..267.5 x
+        // 207.5..282.5 points.
+        const std::string pictures = RunTool("pdftotext -layout " + Quote(pdf) + " -").Output;
+        const std::regex bild("Bild");
+        EXPECT_EQ(std::distance(std::sregex_iterator(pictures.begin(), pictures.end(), bild),
+                                std::sregex_iterator()),
+                  3)
+            << pictures;
+        RunTool("pdftoppm -r 72 -aa no -aaVector no " + Quote(pdf) + " " + Quote(dir.File("page")));
+        for (int p = 1; p <= 3; ++p) {
+            const TPnm img = ReadPnm(dir.File("page-" + std::to_string(p) + ".ppm"));
+            // Colour components travel as fractions of two decimals.
+            EXPECT_TRUE(Near(img.At(240, 260), PDFRGB(200, 220, 255))) << p << ": " << std::hex << img.At(240, 260);
+            EXPECT_EQ(img.At(280, 260), 0xFFFFFFu) << p;
+            fs::remove(dir.File("page-" + std::to_string(p) + ".ppm"));
+        }
         EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"liste.pdf"});
-        (void)bytes;
     }
 }
 
@@ -367,4 +389,37 @@ TEST(PDFDocument, MisuseIsRefusedWithItsMessage)
         doc.Abort();
     }
     EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{});
+}
+
+TEST(PDFDocument, CanvasOverDecidesWhatLiesOnTop)
+{
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "canvas beneath" : "canvas on top");
+        TempDir dir;
+        const std::string pdf = dir.File("liste.pdf");
+        TPDFDocument doc;
+        doc.SetFileName(pdf);
+        doc.EMFOptions().CanvasOver = over;
+        doc.BeginDoc();
+        TPDFPage *page = doc.CurrentPage();
+        // Directly written: black over points 100..200.
+        page->SetColorFill(GrayToPDFColor(0));
+        page->Rectangle(100, 100, 200, 200);
+        page->Fill();
+        // Drawn on the canvas: red over points 150..250 (96-dpi pixels).
+        TMetafileCanvas *c = doc.Canvas();
+        c->SelectObject(EMF_NULL_PEN);
+        c->SelectObject(c->CreateSolidBrush(EmfRgb(255, 0, 0)));
+        c->Rectangle(200, 200, 334, 334);
+        doc.EndDoc();
+
+        RunTool("pdftoppm -r 72 -aa no -aaVector no -singlefile " + Quote(pdf) + " " + Quote(dir.File("page")));
+        const TPnm img = ReadPnm(dir.File("page.ppm"));
+        ASSERT_EQ(img.Width, 595);
+        const TPDFColorRef black = 0, red = PDFRGB(255, 0, 0);
+        EXPECT_EQ(img.At(125, 125), black);
+        EXPECT_EQ(img.At(225, 225), red);
+        EXPECT_EQ(img.At(175, 175), over ? black : red);
+        EXPECT_EQ(img.At(300, 300), 0xFFFFFFu);
+    }
 }
