@@ -270,3 +270,45 @@ TEST(PDFPage, AddressesInTextBecomeLinksOnlyWhenAsked)
         EXPECT_EQ(Contains(PageObject(pdf), "/Annots ["), automatic);
     }
 }
+
+TEST(PDFPage, TheDrawingCanvasIsConvertedOntoItsPageOnlyWhenAskedFor)
+{
+    auto drawRed = [](TMetafileCanvas &c) {
+        c.SelectObject(EMF_NULL_PEN);
+        c.SelectObject(c.CreateSolidBrush(EmfRgb(255, 0, 0)));
+        c.Rectangle(10, 10, 50, 50);
+    };
+    struct {
+        const char *What;
+        std::function<void(TPDFDocument &)> Draw;
+        bool Page1Red, Page2Red;
+    } const cases[] = {
+        {"asked through the document", [&](TPDFDocument &d) { drawRed(*d.Canvas()); }, true, false},
+        {"taken from the page without asking", [&](TPDFDocument &d) { drawRed(*d.CurrentPage()->Canvas()); }, false,
+         false},
+        {"back on the first page",
+         [&](TPDFDocument &d) {
+             d.NewPage();
+             d.SetCurrentPageIndex(0);
+             drawRed(*d.Canvas());
+             d.SetCurrentPageIndex(1);
+         },
+         true, false},
+        {"on the second page, the last one", [&](TPDFDocument &d) {
+             d.NewPage();
+             drawRed(*d.Canvas());
+         },
+         false, true},
+    };
+    for (const auto &c : cases) {
+        const std::string pdf = Generate([&](TPDFDocument &d) {
+            c.Draw(d);
+            if (d.PageCount() == 1)
+                d.NewPage();
+        });
+        const std::string page1 = Referenced(pdf, PageObject(pdf, 0), "/Contents");
+        const std::string page2 = Referenced(pdf, PageObject(pdf, 1), "/Contents");
+        EXPECT_EQ(Contains(page1, "1 0 0 rg"), c.Page1Red) << c.What << "\n" << page1;
+        EXPECT_EQ(Contains(page2, "1 0 0 rg"), c.Page2Red) << c.What << "\n" << page2;
+    }
+}
