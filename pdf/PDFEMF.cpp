@@ -563,11 +563,11 @@ void TEMWParser::DoRestoreDC(const TEmfRecord &Rec)
 {
     const int n = Rec.I32(8);
     const bool restored = DC->RestoreDC(n);
-    if (Clipping) {
+    const bool closed = Clipping;
+    if (closed) {
         SetInText(false);
         FCanvas->GStateRestore();
         Clipping = false;
-        RewriteAfterRestore();
     }
     if (NT) {
         TakeTransform(DC->GetWorldTransform());
@@ -586,8 +586,11 @@ void TEMWParser::DoRestoreDC(const TEmfRecord &Rec)
         StackSize = int(TransfStack.size());
         TakeTransform(XF);
     }
-    if (!restored)
+    if (!restored) {
+        if (closed)
+            RewriteAfterRestore();
         return;
+    }
 
     MapMode = DC->GetMapMode();
     SBM = DC->GetStretchBltMode();
@@ -610,6 +613,8 @@ void TEMWParser::DoRestoreDC(const TEmfRecord &Rec)
     MirrorFont(DC->CurrentFontHandle(), false);
     MirrorTextAlign(DC->GetTextAlign());
     CCW = DC->GetArcDirection() != AD_CLOCKWISE;
+    if (closed)
+        RewriteAfterRestore();
 }
 
 void TEMWParser::RewriteAfterRestore()
