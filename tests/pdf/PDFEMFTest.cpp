@@ -136,6 +136,13 @@ TEST(PDFEMF, HeaderAndEndOnlyWriteLineCapAndJoin)
     p.LoadMetaFile(mf);
     EXPECT_EQ(p.GetMax().cx, 1);
     EXPECT_EQ(p.GetMax().cy, 1);
+    // bounds at the end of the integers stay representable
+    b.Bounds[2] = INT_MAX;
+    b.Bounds[3] = INT_MIN;
+    const TMetafile wide(Bytes(b));
+    p.LoadMetaFile(wide);
+    EXPECT_EQ(p.GetMax().cx, INT_MAX);
+    EXPECT_EQ(p.GetMax().cy, INT_MIN + 1);
 }
 
 // Shapes land where GDI puts their pixels (within one pixel), with the page
