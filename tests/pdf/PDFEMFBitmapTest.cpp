@@ -3,6 +3,7 @@
 #include "PdfTestUtil.h"
 
 #include "common/EmfBuilder.h"
+#include "common/SeedFile.h"
 #include "pdf/PDFCanvas.h"
 #include "pdf/PDFEMF.h"
 #include "pdf/PDFImage.h"
@@ -169,6 +170,7 @@ struct Page {
 // a device unit) and writes the PDF.
 Page Convert(const TempDir &Dir, const std::vector<std::uint8_t> &Emf, bool Jpeg = false)
 {
+    SaveSeedFile("emf_convert", Emf);
     Page out;
     out.Pdf = Dir.File("page.pdf");
     const TMetafile mf(Emf);
