@@ -205,10 +205,12 @@ void TEMWParser::Execute()
             // a damaged or unsupported record costs only its own output
         } catch (const std::logic_error &) {
         }
+        DropFigure();
         return true;
     });
 
-    DropPathBuffer();
+    FPathBuf.reset();
+    FFigBuf.reset();
     for (std::size_t i = 1; i < HandleTable.size(); ++i)
         if (HandleTable[i] != -1)
             DC->DeleteObject(HandleTable[i]);
@@ -561,11 +563,11 @@ void TEMWParser::DoRestoreDC(const TEmfRecord &Rec)
 {
     const int n = Rec.I32(8);
     const bool restored = DC->RestoreDC(n);
-    if (Clipping) {
+    const bool closed = Clipping;
+    if (closed) {
         SetInText(false);
         FCanvas->GStateRestore();
         Clipping = false;
-        RewriteAfterRestore();
     }
     if (NT) {
         TakeTransform(DC->GetWorldTransform());
@@ -584,8 +586,11 @@ void TEMWParser::DoRestoreDC(const TEmfRecord &Rec)
         StackSize = int(TransfStack.size());
         TakeTransform(XF);
     }
-    if (!restored)
+    if (!restored) {
+        if (closed)
+            RewriteAfterRestore();
         return;
+    }
 
     MapMode = DC->GetMapMode();
     SBM = DC->GetStretchBltMode();
@@ -608,6 +613,8 @@ void TEMWParser::DoRestoreDC(const TEmfRecord &Rec)
     MirrorFont(DC->CurrentFontHandle(), false);
     MirrorTextAlign(DC->GetTextAlign());
     CCW = DC->GetArcDirection() != AD_CLOCKWISE;
+    if (closed)
+        RewriteAfterRestore();
 }
 
 void TEMWParser::RewriteAfterRestore()
@@ -617,6 +624,7 @@ void TEMWParser::RewriteAfterRestore()
     if (CPen.lopnWidth >= 0)
         FCanvas->SetLineWidth(CalX * CPen.lopnWidth);
     SetPenColor();
+    WriteDash(CPen.lopnStyle);
     if (FInText) {
         FCanvas->SetColorFill(PDFColor(TextColor));
         CurFill = TextColor;
@@ -724,15 +732,7 @@ void TEMWParser::MirrorPen(HGDIOBJ Obj)
         style = PS_SOLID;
     if (style != CPen.lopnStyle) {
         CPen.lopnStyle = style;
-        switch (style) {
-        case PS_SOLID:
-        case PS_INSIDEFRAME: FCanvas->NoDash(); break;
-        case PS_DASH: FCanvas->SetDash("[4 4] 0"); break;
-        case PS_DOT: FCanvas->SetDash("[1 1] 0"); break;
-        case PS_DASHDOT: FCanvas->SetDash("[4 1 1 1] 0"); break;
-        case PS_DASHDOTDOT: FCanvas->SetDash("[4 1 1 1 1 1] 0"); break;
-        default: break;
-        }
+        WriteDash(style);
     }
     const double w = p.lopnWidth.x ? FX() * p.lopnWidth.x * std::fabs(XScale) : FX() * std::fabs(XScale);
     if (w != CPen.lopnWidth) {
@@ -898,36 +898,11 @@ void TEMWParser::SetInText(bool Value)
 
 void TEMWParser::SetInPath(bool Value) { FInPath = Value; }
 
-void TEMWParser::PFillAndStroke()
-{
-    const bool nullPen = CPen.lopnStyle == PS_NULL;
-    if (IsNullBrush && nullPen)
-        FCanvas->NewPath();
-    else if (IsNullBrush)
-        PStroke();
-    else if (nullPen)
-        PolyFIllMode ? FCanvas->EoFill() : FCanvas->Fill();
-    else
-        PolyFIllMode ? FCanvas->EoFillAndStroke() : FCanvas->FillAndStroke();
-}
-
-void TEMWParser::PStroke()
-{
-    if (CPen.lopnStyle != PS_NULL) {
-        FCanvas->Stroke();
-    } else if (ROP2 == R2_COPYPEN) {
-        FCanvas->SetLineWidth(0.0001);
-        FCanvas->Stroke();
-    } else {
-        FCanvas->NewPath();
-    }
-}
-
-// ---------------------------------------------------------------- path buffer
+// ---------------------------------------------------------------- path and figure buffers
 
 namespace {
 
-// A canvas of the target's geometry whose lines are copied into the target.
+// A canvas of the target's geometry whose lines are later copied into the target.
 class TPathBufferCanvas : public TPDFCanvas {
 public:
     TPathBufferCanvas(TPDFEngine *Engine, TPDFCanvas &Target) : TPDFCanvas(Engine, nullptr)
@@ -935,90 +910,725 @@ public:
         FD2P = Target.D2P();
         FHeight = PDFRound(Target.GetHeight() / FD2P);
         FWidth = PDFRound(Target.GetWidth() / FD2P);
+        Start = Content().GetCount();
     }
     void Save() override {}
+    bool Empty() const { return Content().GetCount() <= Start; }
+    int Start = 0;
 };
+
+TPathBufferCanvas &Buf(const std::unique_ptr<TPDFCanvas> &C) { return static_cast<TPathBufferCanvas &>(*C); }
 
 } // namespace
 
-TPDFCanvas *TEMWParser::PathCanvas() { return FPathBuf ? FPathBuf.get() : FCanvas; }
-
-void TEMWParser::StartPathBuffer()
+TPDFCanvas *TEMWParser::PathCanvas()
 {
-    FPathBuf = std::make_unique<TPathBufferCanvas>(&FPathEngine, *FCanvas);
-    FPathStart = FPathBuf->Content().GetCount();
+    std::unique_ptr<TPDFCanvas> &b = FInPath ? FPathBuf : FFigBuf;
+    if (!b)
+        b = std::make_unique<TPathBufferCanvas>(&FPathEngine, *FCanvas);
+    return b.get();
 }
 
-void TEMWParser::DropPathBuffer() { FPathBuf.reset(); }
-
-void TEMWParser::FlushPath()
+bool TEMWParser::TakePath()
 {
     if (!FPathBuf)
-        return;
-    const TPDFStringList &lines = FPathBuf->Content();
-    if (lines.GetCount() > FPathStart) {
-        FCanvas->EndText();
-        FCanvas->ExtToIntX(0); // the canvas has content now
-        for (int i = FPathStart; i < lines.GetCount(); ++i)
-            FCanvas->AppendAction(lines.Get(i));
+        return false;
+    std::unique_ptr<TPDFCanvas> path = std::move(FPathBuf);
+    const bool inPath = FInPath;
+    FInPath = false;
+    TPDFCanvas *fig = PathCanvas();
+    FInPath = inPath;
+    const TPDFStringList &lines = path->Content();
+    for (int i = Buf(path).Start; i < lines.GetCount(); ++i)
+        fig->AppendAction(lines.Get(i));
+    return !Buf(path).Empty();
+}
+
+bool TEMWParser::FlushFigure()
+{
+    if (!FFigBuf)
+        return false;
+    std::unique_ptr<TPDFCanvas> fig = std::move(FFigBuf);
+    if (Buf(fig).Empty())
+        return false;
+    FCanvas->EndText();
+    FCanvas->ExtToIntX(0); // the canvas holds drawing now
+    const TPDFStringList &lines = fig->Content();
+    for (int i = Buf(fig).Start; i < lines.GetCount(); ++i)
+        FCanvas->AppendAction(lines.Get(i));
+    return true;
+}
+
+void TEMWParser::DropFigure() { FFigBuf.reset(); }
+
+void TEMWParser::WriteDash(std::uint32_t Style)
+{
+    switch (Style) {
+    case PS_SOLID:
+    case PS_INSIDEFRAME: FCanvas->NoDash(); break;
+    case PS_DASH: FCanvas->SetDash("[4 4] 0"); break;
+    case PS_DOT: FCanvas->SetDash("[1 1] 0"); break;
+    case PS_DASHDOT: FCanvas->SetDash("[4 1 1 1] 0"); break;
+    case PS_DASHDOTDOT: FCanvas->SetDash("[4 1 1 1 1 1] 0"); break;
+    default: break;
     }
-    FPathBuf.reset();
+}
+
+// ---------------------------------------------------------------- painting
+
+void TEMWParser::PFillAndStroke()
+{
+    const bool nullPen = CPen.lopnStyle == PS_NULL;
+    if (IsNullBrush && nullPen) {
+        DropFigure();
+        FCanvas->NewPath();
+    } else if (IsNullBrush) {
+        PStroke();
+    } else if (FlushFigure()) {
+        if (nullPen)
+            PolyFIllMode ? FCanvas->EoFill() : FCanvas->Fill();
+        else
+            PolyFIllMode ? FCanvas->EoFillAndStroke() : FCanvas->FillAndStroke();
+    }
+}
+
+void TEMWParser::PStroke()
+{
+    if (CPen.lopnStyle != PS_NULL) {
+        if (FlushFigure())
+            FCanvas->Stroke();
+    } else if (ROP2 == R2_COPYPEN) {
+        // a hairline; the pen's width holds again afterwards
+        FCanvas->SetLineWidth(0.0001);
+        if (FlushFigure())
+            FCanvas->Stroke();
+        if (CPen.lopnWidth >= 0)
+            FCanvas->SetLineWidth(CalX * CPen.lopnWidth);
+    } else {
+        DropFigure();
+        FCanvas->NewPath();
+    }
+}
+
+void TEMWParser::PaintShape()
+{
+    const bool pen = CPen.lopnWidth != 0 && CPen.lopnStyle != PS_NULL;
+    if (!pen && IsNullBrush) {
+        FlushFigure();
+        FCanvas->NewPath();
+        return;
+    }
+    if (!FlushFigure())
+        return;
+    if (pen)
+        IsNullBrush ? FCanvas->Stroke() : FCanvas->FillAndStroke();
+    else
+        FCanvas->Fill();
 }
 
 // ---------------------------------------------------------------- drawing records
 
-void TEMWParser::DoAbortPath(const TEmfRecord &) {}
-void TEMWParser::DoAngleArc(const TEmfRecord &) {}
-void TEMWParser::DoArc(const TEmfRecord &) {}
-void TEMWParser::DoArcTo(const TEmfRecord &) {}
-void TEMWParser::DoBeginPath(const TEmfRecord &) {}
-void TEMWParser::DoChord(const TEmfRecord &) {}
-void TEMWParser::DoCloseFigure(const TEmfRecord &) {}
-void TEMWParser::DoEllipse(const TEmfRecord &) {}
-void TEMWParser::DoEndPath(const TEmfRecord &) {}
-void TEMWParser::DoExcludeClipRect(const TEmfRecord &) {}
-void TEMWParser::DoExtSelectClipRGN(const TEmfRecord &) {}
-void TEMWParser::DoFillPath(const TEmfRecord &) {}
-void TEMWParser::DoFillRGN(const TEmfRecord &) {}
-void TEMWParser::DoInterSectClipRect(const TEmfRecord &) {}
-void TEMWParser::DoLineTo(const TEmfRecord &) {}
-void TEMWParser::DoMoveToEx(const TEmfRecord &) {}
-void TEMWParser::DoPie(const TEmfRecord &) {}
-void TEMWParser::DoPolyBezier(const TEmfRecord &) {}
-void TEMWParser::DoPolyBezier16(const TEmfRecord &) {}
-void TEMWParser::DoPolyBezierTo(const TEmfRecord &) {}
-void TEMWParser::DoPolyBezierTo16(const TEmfRecord &) {}
-void TEMWParser::DoPolyDraw(const TEmfRecord &) {}
-void TEMWParser::DoPolyDraw16(const TEmfRecord &) {}
-void TEMWParser::DoPolygon(const TEmfRecord &) {}
-void TEMWParser::DoPolygon16(const TEmfRecord &) {}
-void TEMWParser::DoPolyLine(const TEmfRecord &) {}
-void TEMWParser::DoPolyLine16(const TEmfRecord &) {}
-void TEMWParser::DoPolyLineTo(const TEmfRecord &) {}
-void TEMWParser::DoPolyLineTo16(const TEmfRecord &) {}
-void TEMWParser::DoPolyPolyGon(const TEmfRecord &) {}
-void TEMWParser::DoPolyPolygon16(const TEmfRecord &) {}
-void TEMWParser::DoPolyPolyLine(const TEmfRecord &) {}
-void TEMWParser::DoPolyPolyLine16(const TEmfRecord &) {}
-void TEMWParser::DoRectangle(const TEmfRecord &) {}
-void TEMWParser::DoRoundRect(const TEmfRecord &) {}
-void TEMWParser::DoSelectClipPath(const TEmfRecord &) {}
-void TEMWParser::DoSetArcDirection(const TEmfRecord &) {}
-void TEMWParser::DoSetBKColor(const TEmfRecord &) {}
-void TEMWParser::DoSetBKMode(const TEmfRecord &) {}
-void TEMWParser::DoSetMiterLimit(const TEmfRecord &) {}
-void TEMWParser::DoSetPixelV(const TEmfRecord &) {}
-void TEMWParser::DoSetPolyFillMode(const TEmfRecord &) {}
-void TEMWParser::DoSetROP2(const TEmfRecord &) {}
-void TEMWParser::DoSetStretchBltMode(const TEmfRecord &) {}
-void TEMWParser::DoSetTextAlign(const TEmfRecord &) {}
-void TEMWParser::DoSetTextColor(const TEmfRecord &) {}
-void TEMWParser::DoSetTextJustification(const TEmfRecord &) {}
-void TEMWParser::DoStrokeAndFillPath(const TEmfRecord &) {}
-void TEMWParser::DoStrokePath(const TEmfRecord &) {}
+std::vector<TEmfPoint> TEMWParser::ReadPoints(const TEmfRecord &Rec, std::size_t Offset, std::uint32_t Count,
+                                              bool Small)
+{
+    Rec.CheckArray(Offset, Count, Small ? 4 : 8);
+    std::vector<TEmfPoint> p(Count);
+    for (std::uint32_t i = 0; i < Count; ++i)
+        p[i] = Small ? Rec.Point16(Offset + 4 * std::size_t(i)) : Rec.Point(Offset + 8 * std::size_t(i));
+    return p;
+}
 
-std::vector<TEmfPoint> TEMWParser::ReadPoints(const TEmfRecord &, std::size_t, std::uint32_t, bool) { return {}; }
-std::vector<TEmfRect> TEMWParser::RegionRects(const TEmfRecord &, std::size_t, std::uint32_t) { return {}; }
+std::vector<TEmfRect> TEMWParser::RegionRects(const TEmfRecord &Rec, std::size_t Offset, std::uint32_t Size)
+{
+    Rec.Check(Offset, Size);
+    if (Size < 32)
+        throw EEmfRangeError("EMF region header out of range");
+    const std::uint32_t count = Rec.U32(Offset + 8);
+    if (std::uint64_t(count) * 16 > Size - 32)
+        throw EEmfRangeError("EMF region rectangles out of range");
+    std::vector<TEmfRect> r(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        r[i] = Rec.Rect(Offset + 32 + 16 * std::size_t(i));
+    return r;
+}
+
+void TEMWParser::DoBeginPath(const TEmfRecord &)
+{
+    // a new bracket discards a path not yet used
+    FPathBuf.reset();
+    SetInPath(true);
+    FCanvas->NewPath();
+    PathCanvas()->MoveTo(GX(true, CurVal.x), GY(true, CurVal.y));
+}
+
+void TEMWParser::DoEndPath(const TEmfRecord &) { SetInPath(false); }
+
+void TEMWParser::DoAbortPath(const TEmfRecord &)
+{
+    FPathBuf.reset();
+    FCanvas->NewPath();
+    SetInPath(false);
+}
+
+void TEMWParser::DoCloseFigure(const TEmfRecord &)
+{
+    if (FInPath && FPathBuf)
+        FPathBuf->ClosePath();
+}
+
+void TEMWParser::DoFillPath(const TEmfRecord &)
+{
+    SetInPath(false);
+    if (TakePath() && !IsNullBrush && FlushFigure())
+        PolyFIllMode ? FCanvas->EoFill() : FCanvas->Fill();
+    DropFigure();
+    FCanvas->NewPath();
+}
+
+void TEMWParser::DoStrokeAndFillPath(const TEmfRecord &)
+{
+    SetInPath(false);
+    if (TakePath())
+        PFillAndStroke();
+    DropFigure();
+    FCanvas->NewPath();
+}
+
+void TEMWParser::DoStrokePath(const TEmfRecord &)
+{
+    SetInPath(false);
+    if (TakePath())
+        PStroke();
+    DropFigure();
+    FCanvas->NewPath();
+}
+
+void TEMWParser::DoMoveToEx(const TEmfRecord &Rec)
+{
+    const TEmfPoint p = Rec.Point(8);
+    CurVal = p;
+    if (FInPath) {
+        SetInText(false);
+        PathCanvas()->MoveTo(GX(true, p.x), GY(true, p.y));
+    }
+}
+
+void TEMWParser::DoLineTo(const TEmfRecord &Rec)
+{
+    const TEmfPoint p = Rec.Point(8);
+    TPDFCanvas *c = PathCanvas();
+    if (!FInPath)
+        c->MoveTo(GX(true, CurVal.x), GY(true, CurVal.y));
+    c->LineTo(GX(true, p.x), GY(true, p.y));
+    CurVal = p;
+    if (!FInPath)
+        PStroke();
+}
+
+void TEMWParser::PolyBezier(const TEmfRecord &Rec, bool Small)
+{
+    const std::uint32_t n = Rec.U32(24);
+    const std::vector<TEmfPoint> p = ReadPoints(Rec, 28, n, Small);
+    if (n < 4)
+        return;
+    TPDFCanvas *c = PathCanvas();
+    c->MoveTo(GX(true, p[0].x), GY(true, p[0].y));
+    for (std::size_t i = 1; i + 2 < p.size(); i += 3)
+        c->Curveto(GX(true, p[i].x), GY(true, p[i].y), GX(true, p[i + 1].x), GY(true, p[i + 1].y),
+                   GX(true, p[i + 2].x), GY(true, p[i + 2].y));
+    if (!FInPath)
+        PStroke();
+}
+
+void TEMWParser::PolyBezierTo(const TEmfRecord &Rec, bool Small)
+{
+    const std::uint32_t n = Rec.U32(24);
+    const std::vector<TEmfPoint> p = ReadPoints(Rec, 28, n, Small);
+    if (n < 3)
+        return;
+    TPDFCanvas *c = PathCanvas();
+    if (!FInPath)
+        c->MoveTo(GX(true, CurVal.x), GY(true, CurVal.y));
+    for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
+        c->Curveto(GX(true, p[i].x), GY(true, p[i].y), GX(true, p[i + 1].x), GY(true, p[i + 1].y),
+                   GX(true, p[i + 2].x), GY(true, p[i + 2].y));
+        CurVal = p[i + 2];
+    }
+    if (!FInPath)
+        PStroke();
+}
+
+void TEMWParser::PolyLine(const TEmfRecord &Rec, bool Small)
+{
+    const std::uint32_t n = Rec.U32(24);
+    const std::vector<TEmfPoint> p = ReadPoints(Rec, 28, n, Small);
+    if (n == 0)
+        return;
+    if (!FInPath)
+        FCanvas->NewPath();
+    TPDFCanvas *c = PathCanvas();
+    c->MoveTo(GX(true, p[0].x), GY(true, p[0].y));
+    for (std::size_t i = 1; i < p.size(); ++i)
+        c->LineTo(GX(true, p[i].x), GY(true, p[i].y));
+    if (!FInPath)
+        PStroke();
+}
+
+void TEMWParser::PolyLineTo(const TEmfRecord &Rec, bool Small)
+{
+    const std::uint32_t n = Rec.U32(24);
+    const std::vector<TEmfPoint> p = ReadPoints(Rec, 28, n, Small);
+    if (n == 0)
+        return;
+    TPDFCanvas *c = PathCanvas();
+    if (!FInPath) {
+        FCanvas->NewPath();
+        c->MoveTo(GX(true, CurVal.x), GY(true, CurVal.y));
+    }
+    for (const TEmfPoint &q : p)
+        c->LineTo(GX(true, q.x), GY(true, q.y));
+    CurVal = p.back();
+    if (!FInPath)
+        PStroke();
+}
+
+void TEMWParser::PolyPolyLine(const TEmfRecord &Rec, bool Small)
+{
+    const std::uint32_t figures = Rec.U32(24), total = Rec.U32(28);
+    Rec.CheckArray(32, figures, 4);
+    const std::vector<TEmfPoint> p = ReadPoints(Rec, 32 + 4 * std::size_t(figures), total, Small);
+    std::vector<std::uint32_t> counts(figures);
+    std::uint64_t sum = 0;
+    for (std::uint32_t f = 0; f < figures; ++f)
+        sum += counts[f] = Rec.U32(32 + 4 * std::size_t(f));
+    if (sum > total)
+        throw EEmfRangeError("EMF figure counts exceed the points");
+    if (!FInPath)
+        FCanvas->NewPath();
+    TPDFCanvas *c = PathCanvas();
+    std::size_t k = 0;
+    for (std::uint32_t n : counts) {
+        for (std::uint32_t i = 0; i < n; ++i, ++k)
+            i == 0 ? c->MoveTo(GX(true, p[k].x), GY(true, p[k].y)) : c->LineTo(GX(true, p[k].x), GY(true, p[k].y));
+    }
+    if (!FInPath)
+        PStroke();
+}
+
+void TEMWParser::PolyPolygon(const TEmfRecord &Rec, bool Small)
+{
+    const std::uint32_t figures = Rec.U32(24), total = Rec.U32(28);
+    Rec.CheckArray(32, figures, 4);
+    const std::vector<TEmfPoint> p = ReadPoints(Rec, 32 + 4 * std::size_t(figures), total, Small);
+    std::vector<std::uint32_t> counts(figures);
+    std::uint64_t sum = 0;
+    for (std::uint32_t f = 0; f < figures; ++f)
+        sum += counts[f] = Rec.U32(32 + 4 * std::size_t(f));
+    if (sum > total)
+        throw EEmfRangeError("EMF figure counts exceed the points");
+    // One path for all polygons, so that the fill mode decides about holes.
+    if (!FInPath)
+        FCanvas->NewPath();
+    TPDFCanvas *c = PathCanvas();
+    std::size_t k = 0;
+    for (std::uint32_t n : counts) {
+        if (n == 0)
+            continue;
+        const TEmfPoint &first = p[k];
+        c->MoveTo(GX(true, first.x), GY(true, first.y));
+        for (std::uint32_t i = 1; i < n; ++i)
+            c->LineTo(GX(true, p[k + i].x), GY(true, p[k + i].y));
+        c->LineTo(GX(true, first.x), GY(true, first.y));
+        k += n;
+    }
+    if (!FInPath)
+        PFillAndStroke();
+}
+
+void TEMWParser::PolyDraw(const TEmfRecord &Rec, bool Small)
+{
+    const std::uint32_t n = Rec.U32(24);
+    const std::vector<TEmfPoint> p = ReadPoints(Rec, 28, n, Small);
+    const std::size_t typesAt = 28 + std::size_t(n) * (Small ? 4 : 8);
+    const std::uint8_t *types = Rec.Bytes(typesAt, n);
+    if (!FInPath)
+        FCanvas->NewPath();
+    TPDFCanvas *c = PathCanvas();
+    auto g = [&](const TEmfPoint &q, double &x, double &y) { x = GX(true, q.x), y = GY(true, q.y); };
+    double x, y;
+    g(CurVal, x, y);
+    c->MoveTo(x, y);
+    TEmfPoint start = CurVal;
+    std::size_t i = 0;
+    while (i < n) {
+        const std::uint8_t t = types[i];
+        if (t == 6) {
+            g(p[i], x, y);
+            c->MoveTo(x, y);
+            start = CurVal = p[i];
+            ++i;
+        } else if (t & 2) {
+            g(p[i], x, y);
+            c->LineTo(x, y);
+            CurVal = p[i];
+            if (t & 1) {
+                g(start, x, y);
+                c->LineTo(x, y);
+                CurVal = start;
+            }
+            ++i;
+        } else if (t & 4) {
+            if (i + 2 >= n)
+                break;
+            double x1, y1, x2, y2;
+            g(p[i], x1, y1);
+            g(p[i + 1], x2, y2);
+            g(p[i + 2], x, y);
+            c->Curveto(x1, y1, x2, y2, x, y);
+            CurVal = p[i + 2];
+            if (types[i + 2] & 1) {
+                g(start, x, y);
+                c->LineTo(x, y);
+                CurVal = start;
+            }
+            i += 3;
+        } else {
+            ++i;
+        }
+    }
+    if (!FInPath)
+        PStroke();
+}
+
+void TEMWParser::Polygon(const TEmfRecord &Rec, bool Small)
+{
+    const std::uint32_t n = Rec.U32(24);
+    const std::vector<TEmfPoint> p = ReadPoints(Rec, 28, n, Small);
+    if (n == 0)
+        return;
+    if (!FInPath)
+        FCanvas->NewPath();
+    TPDFCanvas *c = PathCanvas();
+    c->MoveTo(GX(true, p[0].x), GY(true, p[0].y));
+    for (std::size_t i = 1; i < p.size(); ++i)
+        c->LineTo(GX(true, p[i].x), GY(true, p[i].y));
+    if (!FInPath) {
+        c->ClosePath();
+        PFillAndStroke();
+    }
+}
+
+void TEMWParser::DoPolyBezier(const TEmfRecord &Rec) { PolyBezier(Rec, false); }
+void TEMWParser::DoPolyBezier16(const TEmfRecord &Rec) { PolyBezier(Rec, true); }
+void TEMWParser::DoPolyBezierTo(const TEmfRecord &Rec) { PolyBezierTo(Rec, false); }
+void TEMWParser::DoPolyBezierTo16(const TEmfRecord &Rec) { PolyBezierTo(Rec, true); }
+void TEMWParser::DoPolyLine(const TEmfRecord &Rec) { PolyLine(Rec, false); }
+void TEMWParser::DoPolyLine16(const TEmfRecord &Rec) { PolyLine(Rec, true); }
+void TEMWParser::DoPolyLineTo(const TEmfRecord &Rec) { PolyLineTo(Rec, false); }
+void TEMWParser::DoPolyLineTo16(const TEmfRecord &Rec) { PolyLineTo(Rec, true); }
+void TEMWParser::DoPolyPolyLine(const TEmfRecord &Rec) { PolyPolyLine(Rec, false); }
+void TEMWParser::DoPolyPolyLine16(const TEmfRecord &Rec) { PolyPolyLine(Rec, true); }
+void TEMWParser::DoPolyPolyGon(const TEmfRecord &Rec) { PolyPolygon(Rec, false); }
+void TEMWParser::DoPolyPolygon16(const TEmfRecord &Rec) { PolyPolygon(Rec, true); }
+void TEMWParser::DoPolygon(const TEmfRecord &Rec) { Polygon(Rec, false); }
+void TEMWParser::DoPolygon16(const TEmfRecord &Rec) { Polygon(Rec, true); }
+void TEMWParser::DoPolyDraw(const TEmfRecord &Rec) { PolyDraw(Rec, false); }
+
+void TEMWParser::DoPolyDraw16(const TEmfRecord &Rec)
+{
+    PolyDraw(Rec, true);
+    FCanvas->SetLineCap(lcRound);
+}
+
+void TEMWParser::DoRectangle(const TEmfRecord &Rec)
+{
+    const TEmfRect b = Rec.Rect(8);
+    if (b.Left == b.Right || b.Top == b.Bottom) {
+        if (!FInPath)
+            FCanvas->NewPath();
+        return;
+    }
+    PathCanvas()->Rectangle(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom));
+    if (!FInPath)
+        PaintShape();
+}
+
+void TEMWParser::DoEllipse(const TEmfRecord &Rec)
+{
+    const TEmfRect b = Rec.Rect(8);
+    PathCanvas()->Ellipse(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom));
+    if (!FInPath)
+        PaintShape();
+}
+
+void TEMWParser::DoRoundRect(const TEmfRecord &Rec)
+{
+    const TEmfRect b = Rec.Rect(8);
+    const int w = Rec.I32(24), h = Rec.I32(28);
+    // The corner is a size: scaled, never shifted by an origin.
+    PathCanvas()->RoundRect(SafeRound(GX(true, b.Left)), SafeRound(GY(true, b.Top)), SafeRound(GX(true, b.Right)),
+                            SafeRound(GY(true, b.Bottom)), SafeRound(std::fabs(w * FX() * XScale * CalX)),
+                            SafeRound(std::fabs(h * FY() * YScale * CalY)));
+    if (!FInPath)
+        PaintShape();
+}
+
+void TEMWParser::DoArc(const TEmfRecord &Rec)
+{
+    const TEmfRect b = Rec.Rect(8);
+    TEmfPoint s = Rec.Point(24), e = Rec.Point(32);
+    if (!CCW)
+        std::swap(s, e);
+    PathCanvas()->Arc(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom), GX(true, s.x),
+                      GY(true, s.y), GX(true, e.x), GY(true, e.y));
+    if (!FInPath)
+        PStroke();
+}
+
+void TEMWParser::DoChord(const TEmfRecord &Rec)
+{
+    const TEmfRect b = Rec.Rect(8);
+    TEmfPoint s = Rec.Point(24), e = Rec.Point(32);
+    if (!CCW)
+        std::swap(s, e);
+    TPDFCanvas *c = PathCanvas();
+    const TDoublePoint p = c->Arc(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom),
+                                  GX(true, s.x), GY(true, s.y), GX(true, e.x), GY(true, e.y));
+    c->LineTo(p.x, p.y);
+    if (!FInPath)
+        PFillAndStroke();
+}
+
+void TEMWParser::DoPie(const TEmfRecord &Rec)
+{
+    const TEmfRect b = Rec.Rect(8);
+    TEmfPoint s = Rec.Point(24), e = Rec.Point(32);
+    if (!CCW)
+        std::swap(s, e);
+    PathCanvas()->Pie(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom), GX(true, s.x),
+                      GY(true, s.y), GX(true, e.x), GY(true, e.y));
+    if (!FInPath)
+        PFillAndStroke();
+}
+
+void TEMWParser::DoArcTo(const TEmfRecord &Rec)
+{
+    const TEmfRect b = Rec.Rect(8);
+    TEmfPoint s = Rec.Point(24), e = Rec.Point(32);
+    TPDFCanvas *c = PathCanvas();
+    c->MoveTo(GX(true, CurVal.x), GY(true, CurVal.y));
+    if (!CCW)
+        std::swap(s, e);
+    const double cx = (double(b.Left) + b.Right) / 2, cy = (double(b.Top) + b.Bottom) / 2;
+    const double rx = std::fabs((double(b.Right) - b.Left) / 2), ry = std::fabs((double(b.Bottom) - b.Top) / 2);
+    const double a0 = std::atan2(-(s.y - cy) * rx, (s.x - cx) * ry);
+    const double a1 = std::atan2(-(e.y - cy) * rx, (e.x - cx) * ry);
+    c->LineTo(GX(true, cx + rx * std::cos(a0)), GY(true, cy - ry * std::sin(a0)));
+    c->Arc(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom), GX(true, s.x), GY(true, s.y),
+           GX(true, e.x), GY(true, e.y));
+    CurVal = {SafeRound(cx + rx * std::cos(a1)), SafeRound(cy - ry * std::sin(a1))};
+    if (!FInPath)
+        PStroke();
+}
+
+void TEMWParser::DoAngleArc(const TEmfRecord &Rec)
+{
+    const TEmfPoint ctr = Rec.Point(8);
+    const double r = Rec.U32(16);
+    double s = Rec.F32(20);
+    const double w = Rec.F32(24);
+    if (!std::isfinite(s) || !std::isfinite(w))
+        return;
+    s = std::fmod(s, 360.0);
+    const double x = ctr.x, y = ctr.y;
+    const double sr = s * Pi / 180, er = (s + w) * Pi / 180;
+    TPDFCanvas *c = PathCanvas();
+    c->MoveTo(GX(true, CurVal.x), GY(true, CurVal.y));
+    c->LineTo(GX(true, x + r * std::cos(sr)), GY(true, y - r * std::sin(sr)));
+    if (std::fabs(w) >= 360)
+        c->Ellipse(GX(true, x - r), GY(true, y - r), GX(true, x + r), GY(true, y + r));
+    else
+        c->Arc(GX(true, x - r), GY(true, y - r), GX(true, x + r), GY(true, y + r), s, s + w);
+    CurVal = {SafeRound(x + r * std::cos(er)), SafeRound(y - r * std::sin(er))};
+    if (!FInPath)
+        PStroke();
+}
+
+void TEMWParser::DoSetPixelV(const TEmfRecord &Rec)
+{
+    const TEmfPoint p = Rec.Point(8);
+    const COLORREF colour = Rec.U32(16);
+    FCanvas->NewPath();
+    const bool otherColour = colour != CPen.lopnColor;
+    if (otherColour)
+        FCanvas->SetColorStroke(PDFColor(ResolvePalette(colour)));
+    const bool otherWidth = CPen.lopnWidth != 1;
+    if (otherWidth)
+        FCanvas->SetLineWidth(1);
+    // a pixel is a stroke of its own, apart from any bracket
+    const bool inPath = FInPath;
+    FInPath = false;
+    TPDFCanvas *c = PathCanvas();
+    const double x = GX(true, p.x), y = GY(true, p.y);
+    c->MoveTo(x, y);
+    c->LineTo(x + 0.01, y + 0.01);
+    PStroke();
+    FInPath = inPath;
+    if (otherWidth && CPen.lopnWidth >= 0)
+        FCanvas->SetLineWidth(CalX * CPen.lopnWidth);
+    if (otherColour)
+        SetPenColor();
+}
+
+// ---------------------------------------------------------------- clipping
+
+void TEMWParser::CloseClip(bool ColoursFirst)
+{
+    FCanvas->GStateRestore();
+    if (ColoursFirst) {
+        SetPenColor();
+        SetBrushColor(false);
+        if (CPen.lopnWidth >= 0)
+            FCanvas->SetLineWidth(CalX * CPen.lopnWidth);
+    } else {
+        if (CPen.lopnWidth >= 0)
+            FCanvas->SetLineWidth(CalX * CPen.lopnWidth);
+        SetPenColor();
+        SetBrushColor(false);
+    }
+    WriteDash(CPen.lopnStyle);
+    FCha = true;
+}
+
+void TEMWParser::DoInterSectClipRect(const TEmfRecord &Rec)
+{
+    const TEmfRect b = Rec.Rect(8);
+    if (Clipping)
+        CloseClip(true);
+    FCanvas->GStateSave();
+    Clipping = true;
+    FCanvas->NewPath();
+    ClipRect = {GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom)};
+    FCanvas->Rectangle(ClipRect.Left, ClipRect.Top, ClipRect.Right, ClipRect.Bottom);
+    isCR = true;
+    FCanvas->Clip();
+    FCanvas->NewPath();
+}
+
+void TEMWParser::DoExcludeClipRect(const TEmfRecord &) {}
+
+void TEMWParser::DoSelectClipPath(const TEmfRecord &)
+{
+    if (Clipping)
+        CloseClip(false);
+    FCanvas->GStateSave();
+    Clipping = true;
+    SetInPath(false);
+    if (TakePath() && FlushFigure()) {
+        FCanvas->EndText();
+        FCanvas->AppendAction(PolyFIllMode ? "W*" : "W");
+    }
+    isCR = false;
+    FCanvas->NewPath();
+}
+
+void TEMWParser::DoExtSelectClipRGN(const TEmfRecord &Rec)
+{
+    if (ViewPortScaleUsed || WindowScaleUsed)
+        return;
+    const std::uint32_t size = Rec.U32(8);
+    std::vector<TEmfRect> rects;
+    if (size != 0)
+        rects = RegionRects(Rec, 16, size);
+    if (Clipping) {
+        Clipping = false;
+        CloseClip(false);
+    }
+    if (size == 0 || rects.empty())
+        return;
+    FCanvas->GStateSave();
+    FCanvas->NewPath();
+    for (const TEmfRect &r : rects)
+        FCanvas->Rectangle(GX(false, r.Left), GY(false, r.Top), GX(false, r.Right), GY(false, r.Bottom));
+    FCanvas->Clip();
+    FCanvas->NewPath();
+    Clipping = true;
+    isCR = false;
+}
+
+void TEMWParser::DoFillRGN(const TEmfRecord &Rec)
+{
+    const std::uint32_t size = Rec.U32(24);
+    if (size == 0)
+        return;
+    const std::vector<TEmfRect> rects = RegionRects(Rec, 32, size);
+    FCanvas->NewPath();
+    for (const TEmfRect &r : rects)
+        FCanvas->Rectangle(GX(false, r.Left), GY(false, r.Top), GX(false, r.Right), GY(false, r.Bottom));
+    if (!IsNullBrush && !rects.empty())
+        FCanvas->Fill();
+    FCanvas->NewPath();
+}
+
+// ---------------------------------------------------------------- state records
+
+void TEMWParser::DoSetBKMode(const TEmfRecord &Rec)
+{
+    const int v = Rec.I32(8);
+    DC->SetBkMode(v);
+    BGMode = v != TRANSPARENT;
+}
+
+void TEMWParser::DoSetPolyFillMode(const TEmfRecord &Rec)
+{
+    const int v = Rec.I32(8);
+    DC->SetPolyFillMode(v);
+    PolyFIllMode = v == ALTERNATE;
+}
+
+void TEMWParser::DoSetROP2(const TEmfRecord &Rec)
+{
+    ROP2 = Rec.I32(8);
+    DC->SetROP2(ROP2);
+}
+
+void TEMWParser::DoSetStretchBltMode(const TEmfRecord &Rec)
+{
+    SBM = Rec.I32(8);
+    DC->SetStretchBltMode(SBM);
+}
+
+void TEMWParser::DoSetTextAlign(const TEmfRecord &Rec)
+{
+    const std::uint32_t v = Rec.U32(8);
+    DC->SetTextAlign(v);
+    MirrorTextAlign(v);
+}
+
+void TEMWParser::DoSetTextColor(const TEmfRecord &Rec)
+{
+    TextColor = Rec.U32(8);
+    DC->SetTextColor(TextColor);
+    if (FInText)
+        SetFontColor();
+}
+
+void TEMWParser::DoSetBKColor(const TEmfRecord &Rec)
+{
+    BGColor = Rec.U32(8);
+    DC->SetBkColor(BGColor);
+}
+
+void TEMWParser::DoSetArcDirection(const TEmfRecord &Rec)
+{
+    const int v = Rec.I32(8);
+    CCW = v == AD_COUNTERCLOCKWISE;
+    DC->SetArcDirection(v);
+}
+
+void TEMWParser::DoSetMiterLimit(const TEmfRecord &) {}
+
+void TEMWParser::DoSetTextJustification(const TEmfRecord &) {}
 
 // ---------------------------------------------------------------- font selection
 

@@ -90,12 +90,14 @@ private:
     int ROP2 = R2_COPYPEN;
     int FResolution;
 
-    // Path construction inside a bracket goes to a scratch canvas and
-    // reaches the content only in front of its painting or clip operator,
-    // so that no colour or width operator lands inside a path.
+    // Path construction never goes straight into the content: a bracket's
+    // path (FPathBuf) and the figure of one drawing record (FFigBuf) are
+    // built on scratch canvases and copied in front of their painting or
+    // clip operator, so that no colour, width or dash operator lands inside
+    // a path.
     TPDFEngine FPathEngine;
     std::unique_ptr<TPDFCanvas> FPathBuf;
-    int FPathStart = 0;
+    std::unique_ptr<TPDFCanvas> FFigBuf;
 
     // ---- frame
     void InitExecute();
@@ -115,12 +117,15 @@ private:
     void SetFontColor();
     void SetPenColor();
     void SetBGColor();
-    // The canvas that takes path construction now (the bracket's buffer or FCanvas).
+    // The canvas that takes path construction now: the bracket's path or the record's figure.
     TPDFCanvas *PathCanvas();
-    void StartPathBuffer();
-    void DropPathBuffer();
-    // Writes the buffered path into the content.
-    void FlushPath();
+    // Moves the bracket's path into the figure (false when there is none).
+    bool TakePath();
+    // Writes the figure into the content; false when it was empty.
+    bool FlushFigure();
+    void DropFigure();
+    // The canvas dash of a pen style.
+    void WriteDash(std::uint32_t Style);
     // After a "Q": pen colour, width and fill colour again.
     void RewriteAfterRestore();
     void TakeTransform(const XFORM &X);
@@ -160,7 +165,9 @@ private:
     void PolyPolygon(const TEmfRecord &Rec, bool Small);
     void PolyDraw(const TEmfRecord &Rec, bool Small);
     void PaintShape();
-    void CloseClip(int Kind);
+    // Closes the active clip ("Q") and writes again what it undid; the
+    // intersect-rectangle record writes colours before the width.
+    void CloseClip(bool ColoursFirst);
     // Region rectangles (device pixels) of region data at Offset with Size bytes.
     std::vector<TEmfRect> RegionRects(const TEmfRecord &Rec, std::size_t Offset, std::uint32_t Size);
 

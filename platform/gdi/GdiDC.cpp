@@ -165,9 +165,9 @@ TGdiDC::TGdiDC()
         TObject o;
         switch (i) {
         case WHITE_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0xFFFFFF, 0}; break;
-        case LTGRAY_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0xC0C0C0, 0}; break;
+        case LTGRAY_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0xAAAAAA, 0}; break;
         case GRAY_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0x808080, 0}; break;
-        case DKGRAY_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0x404040, 0}; break;
+        case DKGRAY_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0x666666, 0}; break;
         case BLACK_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0, 0}; break;
         case NULL_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_NULL, 0, 0}; break;
         case DC_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0xFFFFFF, 0}; break;
