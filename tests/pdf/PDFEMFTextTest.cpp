@@ -1,6 +1,7 @@
 #include "FontTestUtil.h"
 
 #include "common/EmfBuilder.h"
+#include "common/SeedFile.h"
 #include "pdf/PDFCanvas.h"
 #include "pdf/PDFEMF.h"
 #include "pdf/PDFImage.h"
@@ -112,11 +113,12 @@ EmfBytes SmallTextOutBody(std::int32_t X, std::int32_t Y, const std::u16string &
 }
 
 // One metafile converted onto one page at 96 dpi: the form's content lines
-// and the document.
+// and the document. Every fixture seeds the conversion's fuzz target.
 class TConverted {
 public:
     explicit TConverted(const std::vector<std::uint8_t> &Emf)
     {
+        SaveSeedFile("emf_convert", Emf);
         TPDFEngine e;
         TPDFFileStream f(Pdf());
         e.SetStream(&f);
@@ -199,8 +201,8 @@ const TWordBox *FindWord(const std::vector<TWordBox> &Ws, const std::string &Tex
     return nullptr;
 }
 
-// Position of the first occurrence of each part, in order; npos when one is
-// missing or out of order.
+// The parts occur in this order (a line break that ends one part may begin
+// the next).
 bool InOrder(const std::string &s, const std::vector<std::string> &Parts)
 {
     std::size_t pos = 0;
@@ -209,6 +211,8 @@ bool InOrder(const std::string &s, const std::vector<std::string> &Parts)
         if (pos == std::string::npos)
             return false;
         pos += p.size();
+        if (!p.empty() && p.back() == '\n')
+            --pos;
     }
     return true;
 }
