@@ -515,3 +515,62 @@ TEST_F(PDFEMFText, DamagedRecordsAreSkipped)
         EXPECT_EQ(RunTool("qpdf --check " + Quote(pdf.Pdf())).Exit, 0);
     }
 }
+
+// Under a mapping of two device pixels a unit the advances, the font and the
+// alignment offsets scale alike; a mapping whose y axis points up still puts
+// the top of bottom-aligned text above its reference point.
+TEST_F(PDFEMFText, MappingScalesTheText)
+{
+    enum : std::uint32_t { R_SETWINDOWEXTEX = 9, R_SETWINDOWORGEX = 10, R_SETVIEWPORTEXTEX = 11, R_SETMAPMODE = 17 };
+    // A top-aligned line's text matrix lies the font's ascent below its top
+    // (measured at 12 points, the mapped font is 24).
+    double ascent = 0;
+    {
+        EmfBuilder e = TextEmf();
+        e.Add(R_EXTTEXTOUTW, ExtTextOutBody({0, 100, u"x", {}, 0, {}}));
+        TConverted pdf(e.Build());
+        ASSERT_EQ(pdf.Matrices().size(), 1u);
+        ascent = 2 * ((PageH - 100) * 0.75 - pdf.Matrices()[0][5]);
+    }
+    // 88 units, "World" 46 units after the start.
+    const std::vector<std::int32_t> dx = {12, 9, 4, 4, 9, 8, 15, 9, 5, 4, 9};
+    const struct {
+        const char *Name;
+        bool FlipY;
+        std::uint32_t Align;
+        double X, Y; // expected text matrix origin, points
+    } cases[] = {
+        // Reference (150, 50) is device (300, 100).
+        {"right", false, TA_RIGHT_, (300 - 176) * 0.75, (PageH - 100) * 0.75 - ascent},
+        // Reference (50, 100) is device (100, 100); the cell of Arial at 16
+        // units is 17 units, 34 pixels high.
+        {"bottom, y up", true, TA_BOTTOM_, 100 * 0.75, (PageH - 100 + 34) * 0.75 - ascent},
+        {"baseline, y up", true, TA_BASELINE_, 100 * 0.75, (PageH - 100) * 0.75},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EmfBuilder e;
+        e.Page(PageW, PageH);
+        e.Handles = 2;
+        e.Add(R_SETMAPMODE, {8});
+        e.Add(R_SETWINDOWEXTEX, {200, c.FlipY ? -150 : 150});
+        e.Add(R_SETVIEWPORTEXTEX, {400, 300});
+        if (c.FlipY)
+            e.Add(R_SETWINDOWORGEX, {0, 150});
+        e.Add(R_EXTCREATEFONTINDIRECTW, FontBody(1, -16, u"Arial"));
+        e.Add(R_SELECTOBJECT, {1});
+        e.Add(R_SETBKMODE, {1});
+        e.Add(R_SETTEXTALIGN, {std::int32_t(c.Align)});
+        e.Add(R_EXTTEXTOUTW, ExtTextOutBody({c.FlipY ? 50 : 150, c.FlipY ? 100 : 50, u"Hello World", dx, 0, {}}));
+        TConverted pdf(e.Build());
+        const auto m = pdf.Matrices();
+        ASSERT_EQ(m.size(), 1u) << pdf.Content();
+        EXPECT_NEAR(m[0][0], 24, 1e-6);
+        EXPECT_NEAR(m[0][4], c.X, 0.01);
+        EXPECT_NEAR(m[0][5], c.Y, 0.01);
+        const auto words = Words(pdf.Pdf());
+        const TWordBox *world = FindWord(words, "World");
+        ASSERT_NE(world, nullptr) << RunTool("pdftotext -bbox " + Quote(pdf.Pdf()) + " -").Output;
+        EXPECT_NEAR(world->XMin, c.X + 46 * 2 * 0.75, 0.5);
+    }
+}
