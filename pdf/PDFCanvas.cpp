@@ -1645,6 +1645,12 @@ void TPDFPage::CloseCanvas(bool AskCanvas)
         content.Add(line);
 }
 
+void TPDFPage::ReleaseContent()
+{
+    MutableContent().Clear();
+    FMeta.clear();
+}
+
 void TPDFPage::Save()
 {
     CloseContent();

@@ -402,6 +402,8 @@ public:
 
     // Ends the drawing canvas; its recording is converted when AskCanvas is set.
     void CloseCanvas(bool AskCanvas);
+    // Frees the content and the played forms of a page already written.
+    void ReleaseContent();
 
     const std::vector<std::unique_ptr<TPDFAnnotation>> &Annotations() const { return FAnnotations; }
     const std::vector<std::unique_ptr<TPDFForm>> &MetaForms() const { return FMeta; }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -437,16 +438,24 @@ void TPDFDocument::OpenTarget()
     }
     if (FFileName.empty())
         throw EPDFError("Cannot create file \"\": " + std::string(std::strerror(ENOENT)));
-    const std::size_t slash = FFileName.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : FFileName.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? FFileName : FFileName.substr(slash + 1);
+    // A link to a file stays a link: the file it names is replaced.
+    FTarget = FFileName;
+    struct stat st {};
+    if (::lstat(FFileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char *real = ::realpath(FFileName.c_str(), nullptr)) {
+            FTarget = real;
+            std::free(real);
+        }
+    }
+    const std::size_t slash = FTarget.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : FTarget.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? FTarget : FTarget.substr(slash + 1);
     std::string templ = dir + "." + base + ".XXXXXX";
     const int fd = ::mkstemp(templ.data());
     if (fd < 0)
         throw EPDFError("Cannot create file \"" + FFileName + "\": " + std::strerror(errno));
-    struct stat st {};
-    const mode_t mode = ::stat(FFileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777
-                                                                                   : NewFileMode();
+    const mode_t mode = ::stat(FTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777
+                                                                                 : NewFileMode();
     if (::fchmod(fd, mode) != 0) {
         const int e = errno;
         ::close(fd);
@@ -464,7 +473,7 @@ void TPDFDocument::CloseTarget()
         return;
     }
     static_cast<TTempFileStream &>(*FStream).Close();
-    if (::rename(FTempName.c_str(), FFileName.c_str()) != 0)
+    if (::rename(FTempName.c_str(), FTarget.c_str()) != 0)
         throw EPDFError("Cannot create file \"" + FFileName + "\": " + std::strerror(errno));
     FTempName.clear();
 }
@@ -512,8 +521,11 @@ void TPDFDocument::NewPage()
     CheckPrinting();
     const int previous = FPages->CurrentPageIndex();
     FPages->Add();
-    if (FOnePass)
+    if (FOnePass) {
         FPages->SaveIndex(previous);
+        // Only the object number of a written page is needed any more.
+        FPages->GetPage(previous)->ReleaseContent();
+    }
 }
 
 void TPDFDocument::StoreDocument()

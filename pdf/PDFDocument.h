@@ -168,6 +168,8 @@ private:
     TPDFSecurityOptions FSecurity;
     std::unique_ptr<TPDFStream> FStream;
     TViewerPreferences FViewerPreferences;
-    // The temporary file written while generating (empty when none).
+    // The temporary file written while generating (empty when none), and
+    // the file it replaces at the end (FileName, or the file a link names).
     std::string FTempName;
+    std::string FTarget;
 };

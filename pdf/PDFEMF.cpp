@@ -155,7 +155,8 @@ TEmfSize TEMWParser::GetMax()
     if (!MFH || MFH->Empty())
         return {0, 0};
     const TEnhMetaHeader &h = MFH->Header();
-    return {SafeRound(h.rclBounds.Right * CalX) + 1, SafeRound(h.rclBounds.Bottom * CalY) + 1};
+    auto edge = [](double v) { return SafeRound(std::min(v, 2147483646.0)) + 1; };
+    return {edge(h.rclBounds.Right * CalX), edge(h.rclBounds.Bottom * CalY)};
 }
 
 // ---------------------------------------------------------------- the run
@@ -563,11 +564,11 @@ void TEMWParser::DoRestoreDC(const TEmfRecord &Rec)
 {
     const int n = Rec.I32(8);
     const bool restored = DC->RestoreDC(n);
-    if (Clipping) {
+    const bool closed = Clipping;
+    if (closed) {
         SetInText(false);
         FCanvas->GStateRestore();
         Clipping = false;
-        RewriteAfterRestore();
     }
     if (NT) {
         TakeTransform(DC->GetWorldTransform());
@@ -586,8 +587,11 @@ void TEMWParser::DoRestoreDC(const TEmfRecord &Rec)
         StackSize = int(TransfStack.size());
         TakeTransform(XF);
     }
-    if (!restored)
+    if (!restored) {
+        if (closed)
+            RewriteAfterRestore();
         return;
+    }
 
     MapMode = DC->GetMapMode();
     SBM = DC->GetStretchBltMode();
@@ -610,6 +614,8 @@ void TEMWParser::DoRestoreDC(const TEmfRecord &Rec)
     MirrorFont(DC->CurrentFontHandle(), false);
     MirrorTextAlign(DC->GetTextAlign());
     CCW = DC->GetArcDirection() != AD_CLOCKWISE;
+    if (closed)
+        RewriteAfterRestore();
 }
 
 void TEMWParser::RewriteAfterRestore()

@@ -247,5 +247,23 @@ private:
     void DoStretchDiBits(const TEmfRecord &Rec);
     void DoAlphaBlend(const TEmfRecord &Rec);
     void DoTransparentBLT(const TEmfRecord &Rec);
+    // The DIB of a bitmap record: header block and bits found through four
+    // offset and size fields, all checked against the record.
+    struct TRecordDib;
+    // Adds a bitmap to FImages: CCITT for one bit a pixel, else JPEG or flate
+    // as the options say. Returns the image index.
+    int AddBitmap(const TPDFBitmap &Bitmap);
+    // Draws the source rectangle of the DIB into a fresh W x H bitmap with a
+    // raster operation, mirrors it as asked and adds it. One-bit DIBs give a
+    // one-bit image only with OneBit; a JPEG shown whole keeps its data.
+    int AddDib(const TRecordDib &Src, int W, int H, int XSrc, int YSrc, int WSrc, int HSrc, std::uint32_t Rop,
+               bool OneBit, bool FlipX = false, bool FlipY = false);
+    // The image over the record's bounds; Extra 1 includes their right and
+    // bottom edge.
+    void ShowAtBounds(const TEmfRecord &Rec, int Index, int Extra);
+    // Fills the destination rectangle (logical units) with the fill colour.
+    void FillDestination(int X, int Y, int W, int H);
+    // Runs Body outside text mode, returning to it afterwards.
+    template <class Body> void OutsideText(Body &&B);
     // --- end of bitmap records
 };

@@ -165,9 +165,9 @@ TGdiDC::TGdiDC()
         TObject o;
         switch (i) {
         case WHITE_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0xFFFFFF, 0}; break;
-        case LTGRAY_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0xC0C0C0, 0}; break;
+        case LTGRAY_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0xAAAAAA, 0}; break;
         case GRAY_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0x808080, 0}; break;
-        case DKGRAY_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0x404040, 0}; break;
+        case DKGRAY_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0x666666, 0}; break;
         case BLACK_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0, 0}; break;
         case NULL_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_NULL, 0, 0}; break;
         case DC_BRUSH: o.Type = OBJ_BRUSH, o.Brush = {BS_SOLID, 0xFFFFFF, 0}; break;
@@ -187,6 +187,7 @@ TGdiDC::TGdiDC()
         if (o.Type)
             FObjects[HGDIOBJ(1 + i)] = o;
     }
+    FStockCount = int(FObjects.size());
     FNext = STOCK_LAST + 2;
     Reset();
 }
@@ -229,14 +230,7 @@ const TGdiDC::TObject *TGdiDC::Find(HGDIOBJ Obj) const
     return it == FObjects.end() ? nullptr : &it->second;
 }
 
-int TGdiDC::ObjectCount() const
-{
-    int stock = 0;
-    for (const auto &o : FObjects)
-        if (o.first <= STOCK_LAST + 1)
-            ++stock;
-    return int(FObjects.size()) - stock;
-}
+int TGdiDC::ObjectCount() const { return int(FObjects.size()) - FStockCount; }
 
 HGDIOBJ TGdiDC::CreatePenIndirect(const LOGPEN &Pen)
 {

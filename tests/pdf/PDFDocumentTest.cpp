@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <regex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -86,6 +89,14 @@ void FillPage(TPDFDocument &Doc, const TPageSpec &Spec)
     page->PlayMetaFile(SamplePicture(u"Bild"), 50, 200, 1, 1);
 }
 
+bool Near(TPDFColorRef A, TPDFColorRef B)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((A >> shift) & 255) - int((B >> shift) & 255)) > 3)
+            return false;
+    return true;
+}
+
 std::string PdfInfo(const std::string &Args) { return RunTool("pdfinfo " + Args).Output; }
 
 } // namespace
@@ -133,10 +144,24 @@ TEST(PDFDocument, ThreePagesOfDifferentSizesInOrder)
         const std::string all = RunTool("pdftotext " + Quote(pdf) + " -").Output;
         const auto first = all.find("Erste"), second = all.find("Zweite"), third = all.find("Dritte");
         EXPECT_TRUE(first < second && second < third && third != std::string::npos) << all;
-        // Each page shows its played picture as a form.
-        const std::string bytes = ReadFile(pdf);
+        // Each page shows its played picture: its text and its fill. The
+        // picture's 96-dpi pixels 10..290 x 10..110 lie at 57.5..267.5 x
+        // 207.5..282.5 points.
+        const std::string pictures = RunTool("pdftotext -layout " + Quote(pdf) + " -").Output;
+        const std::regex bild("Bild");
+        EXPECT_EQ(std::distance(std::sregex_iterator(pictures.begin(), pictures.end(), bild),
+                                std::sregex_iterator()),
+                  3)
+            << pictures;
+        RunTool("pdftoppm -r 72 -aa no -aaVector no " + Quote(pdf) + " " + Quote(dir.File("page")));
+        for (int p = 1; p <= 3; ++p) {
+            const TPnm img = ReadPnm(dir.File("page-" + std::to_string(p) + ".ppm"));
+            // Colour components travel as fractions of two decimals.
+            EXPECT_TRUE(Near(img.At(240, 260), PDFRGB(200, 220, 255))) << p << ": " << std::hex << img.At(240, 260);
+            EXPECT_EQ(img.At(280, 260), 0xFFFFFFu) << p;
+            fs::remove(dir.File("page-" + std::to_string(p) + ".ppm"));
+        }
         EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"liste.pdf"});
-        (void)bytes;
     }
 }
 
@@ -367,4 +392,263 @@ TEST(PDFDocument, MisuseIsRefusedWithItsMessage)
         doc.Abort();
     }
     EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{});
+}
+
+TEST(PDFDocument, CanvasOverDecidesWhatLiesOnTop)
+{
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "canvas beneath" : "canvas on top");
+        TempDir dir;
+        const std::string pdf = dir.File("liste.pdf");
+        TPDFDocument doc;
+        doc.SetFileName(pdf);
+        doc.EMFOptions().CanvasOver = over;
+        doc.BeginDoc();
+        TPDFPage *page = doc.CurrentPage();
+        // Directly written: black over points 100..200.
+        page->SetColorFill(GrayToPDFColor(0));
+        page->Rectangle(100, 100, 200, 200);
+        page->Fill();
+        // Drawn on the canvas: red over points 150..250 (96-dpi pixels).
+        TMetafileCanvas *c = doc.Canvas();
+        c->SelectObject(EMF_NULL_PEN);
+        c->SelectObject(c->CreateSolidBrush(EmfRgb(255, 0, 0)));
+        c->Rectangle(200, 200, 334, 334);
+        doc.EndDoc();
+
+        RunTool("pdftoppm -r 72 -aa no -aaVector no -singlefile " + Quote(pdf) + " " + Quote(dir.File("page")));
+        const TPnm img = ReadPnm(dir.File("page.ppm"));
+        ASSERT_EQ(img.Width, 595);
+        const TPDFColorRef black = 0, red = PDFRGB(255, 0, 0);
+        EXPECT_EQ(img.At(125, 125), black);
+        EXPECT_EQ(img.At(225, 225), red);
+        EXPECT_EQ(img.At(175, 175), over ? black : red);
+        EXPECT_EQ(img.At(300, 300), 0xFFFFFFu);
+    }
+}
+
+namespace {
+
+// The bytes of a run into memory.
+std::string InMemory(const std::function<void(TPDFDocument &)> &Setup,
+                     const std::function<void(TPDFDocument &)> &Draw = {})
+{
+    TPDFMemoryStream out;
+    TPDFDocument doc;
+    doc.SetOutputStream(&out);
+    Setup(doc);
+    doc.BeginDoc();
+    if (Draw)
+        Draw(doc);
+    doc.EndDoc();
+    return std::string(out.Bytes().begin(), out.Bytes().end());
+}
+
+// Days since 1899-12-30 of a local date and time.
+double DateTime(int Y, int M, int D, int h, int m, double s)
+{
+    // Days from civil (proleptic Gregorian).
+    Y -= M <= 2;
+    const int era = (Y >= 0 ? Y : Y - 399) / 400;
+    const unsigned yoe = unsigned(Y - era * 400);
+    const unsigned doy = unsigned((153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1);
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long days = long(era) * 146097 + long(doe) - 719468 + 25569;
+    return double(days) + (h * 3600 + m * 60 + s) / 86400.0;
+}
+
+} // namespace
+
+TEST(PDFDocument, CreationDateIsWrittenToTheSecond)
+{
+    struct {
+        double Value;
+        const char *Text;
+    } const cases[] = {
+        {DateTime(2018, 4, 4, 17, 23, 43), "20180404172343"},
+        {DateTime(2018, 4, 4, 17, 23, 42.6), "20180404172343"},  // rounded, not cut
+        {DateTime(1999, 12, 31, 23, 59, 59.7), "20000101000000"}, // the carry reaches the year
+        {DateTime(2024, 2, 29, 0, 0, 0), "20240229000000"},
+        {-1.25, "18991229060000"}, // before the epoch the fraction still counts forward
+        {2.5, "19000101120000"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PDFDateTimeText(c.Value), c.Text) << c.Value;
+    EXPECT_EQ(PDFDateTimeText(1e300), "");
+
+    TPDFDocInfo info;
+    info.CreationDate = DateTime(2018, 4, 4, 17, 23, 43);
+    info.Creator = u"Catalox";
+    info.Producer = u"nicht übernommen";
+    const std::string pdf = InMemory([&](TPDFDocument &d) {
+        d.SetCompression(ctNone);
+        d.SetDocumentInfo(info);
+    });
+    EXPECT_TRUE(Contains(pdf, "/CreationDate (D:20180404172343)\r\n")) << pdf;
+    EXPECT_TRUE(Contains(pdf, "/Creator (\xFE\xFF\0C\0a\0t"s)) << pdf;
+    // Producer is not copied; empty values are still written.
+    EXPECT_TRUE(Contains(pdf, "/Producer (\xFE\xFF)\r\n/Author (\xFE\xFF)\r\n/Title (\xFE\xFF)\r\n")) << pdf;
+    const std::string undated = InMemory([](TPDFDocument &) {});
+    EXPECT_FALSE(Contains(undated, "/CreationDate"));
+    // The information dictionary is the first object written at the end.
+    EXPECT_TRUE(std::regex_search(undated, std::regex("\r\n1 0 obj<<\r\n/Creator "))) << undated;
+}
+
+TEST(PDFDocument, CatalogHeaderAndIdentifier)
+{
+    struct {
+        const char *What;
+        std::function<void(TPDFDocument &)> Setup;
+        std::vector<std::string> Present, Absent;
+        const char *Header;
+    } const cases[] = {
+        {"defaults", [](TPDFDocument &) {},
+         {"/PageLayout /SinglePage\r\n", "/PageMode /UseNone\r\n"},
+         {"/ViewerPreferences", "/Outlines", "/Names", "/AcroForm", "/OpenAction", "/Encrypt"},
+         "%PDF-1.4"},
+        {"layout, mode and preferences",
+         [](TPDFDocument &d) {
+             d.SetPageLayout(plTwoColumnLeft);
+             d.SetPageMode(pmFullScreen);
+             d.SetViewerPreferences({vpCenterWindow, vpHideToolBar});
+         },
+         {"/PageLayout /TwoColumnLeft\r\n/ViewerPreferences <<\r\n/HideToolbar true\r\n/CenterWindow true\r\n>>\r\n"
+          "/PageMode /FullScreen\r\n"},
+         {},
+         "%PDF-1.4"},
+        {"AES", [](TPDFDocument &d) { d.SetSecurity({"o", {}, ss128AES, ""}); }, {"/Encrypt "}, {}, "%PDF-1.7"},
+        {"RC4 128", [](TPDFDocument &d) { d.SetSecurity({"o", {}, ss128RC4, ""}); }, {"/Encrypt "}, {}, "%PDF-1.5"},
+        {"RC4 40", [](TPDFDocument &d) { d.SetSecurity({"o", {}, ss40RC4, ""}); }, {"/Encrypt "}, {}, "%PDF-1.4"},
+    };
+    for (const auto &c : cases) {
+        const std::string pdf = InMemory(c.Setup);
+        EXPECT_EQ(pdf.substr(0, 8), c.Header) << c.What;
+        for (const std::string &p : c.Present)
+            EXPECT_TRUE(Contains(pdf, p)) << c.What << ": " << p;
+        for (const std::string &a : c.Absent)
+            EXPECT_FALSE(Contains(pdf, a)) << c.What << ": " << a;
+    }
+    // Two runs of the same settings still differ in their identifiers.
+    auto id = [](const std::string &pdf) {
+        std::smatch m;
+        std::regex_search(pdf, m, std::regex("/ID \\[<([0-9A-F]{32})>"));
+        return m[1].str();
+    };
+    const std::string a = id(InMemory([](TPDFDocument &) {})), b = id(InMemory([](TPDFDocument &) {}));
+    EXPECT_EQ(a.size(), 32u);
+    EXPECT_NE(a, b);
+}
+
+TEST(PDFDocument, OutputStreamAndAutoLaunch)
+{
+    TempDir dir;
+    const std::string pdf = dir.File("liste.pdf");
+    std::vector<std::string> launched;
+    {
+        // An output stream: no file, no launch.
+        TPDFMemoryStream out;
+        TPDFDocument doc;
+        doc.SetFileName(pdf);
+        doc.SetAutoLaunch(true);
+        doc.OnAutoLaunch = [&](const std::string &f) { launched.push_back(f); };
+        doc.SetOutputStream(&out);
+        doc.BeginDoc();
+        EXPECT_EQ(Raised([&] { doc.SetOutputStream(nullptr); }), "Generation PDF file in progress");
+        doc.EndDoc();
+        EXPECT_EQ(std::string(out.Bytes().begin(), out.Bytes().begin() + 8), "%PDF-1.4");
+        EXPECT_TRUE(launched.empty());
+        EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{});
+        // Abort with an output stream deletes nothing either.
+        WriteFile(pdf, "alt");
+        doc.BeginDoc();
+        doc.Abort();
+        EXPECT_EQ(ReadFile(pdf), "alt");
+    }
+    // A file: the host is asked to open it; what it raises is ignored.
+    TPDFDocument doc;
+    doc.SetFileName(pdf);
+    doc.SetAutoLaunch(true);
+    doc.OnAutoLaunch = [&](const std::string &f) {
+        launched.push_back(f);
+        throw std::runtime_error("kein Programm");
+    };
+    doc.BeginDoc();
+    EXPECT_NO_THROW(doc.EndDoc());
+    EXPECT_EQ(launched, std::vector<std::string>{pdf});
+    EXPECT_FALSE(doc.Aborted());
+    // Without AutoLaunch nobody is asked.
+    doc.SetAutoLaunch(false);
+    doc.BeginDoc();
+    doc.EndDoc();
+    EXPECT_EQ(launched.size(), 1u);
+}
+
+TEST(PDFDocument, OneDocumentWritesSeveralFilesInTurn)
+{
+    TempDir dir;
+    TPDFDocument doc;
+    for (const char *name : {"eins.pdf", "zwei.pdf"}) {
+        doc.SetFileName(dir.File(name));
+        doc.BeginDoc();
+        doc.CurrentPage()->SetActiveFont(stdfHelvetica, 12);
+        doc.CurrentPage()->TextOut(50, 50, 0, PDFString(name));
+        doc.NewPage();
+        doc.EndDoc();
+        const ToolResult check = RunTool("qpdf --check " + Quote(dir.File(name)));
+        EXPECT_EQ(check.Exit, 0) << name << check.Output;
+        EXPECT_FALSE(Contains(check.Output, "WARNING")) << check.Output;
+        EXPECT_TRUE(Contains(RunTool("pdftotext " + Quote(dir.File(name)) + " -").Output, name));
+    }
+}
+
+TEST(PDFDocument, AFileThatCannotBeWrittenLeavesTheOldOneAndNoTemporaryFile)
+{
+    TempDir dir;
+    // A folder that does not exist: BeginDoc raises and the document stays idle.
+    TPDFDocument doc;
+    doc.SetFileName(dir.File("fehlt/liste.pdf"));
+    EXPECT_NE(Raised([&] { doc.BeginDoc(); }), "");
+    EXPECT_FALSE(doc.Printing());
+    EXPECT_EQ(Raised([&] { doc.NewPage(); }), "Generation PDF file not activated");
+
+    // A write that fails (the file-size limit): EndDoc raises and aborts.
+    const std::string pdf = dir.File("liste.pdf");
+    WriteFile(pdf, "alte Liste\n");
+    doc.SetFileName(pdf);
+    doc.SetCompression(ctNone);
+    doc.BeginDoc();
+    doc.CurrentPage()->SetActiveFont(stdfHelvetica, 8);
+    for (int i = 0; i < 400; ++i)
+        doc.CurrentPage()->TextOut(20, 20 + i * 2, 0, PDFString("Zeile einer langen Liste"));
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string message = Raised([&] { doc.EndDoc(); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(Contains(message, "Cannot write file")) << message;
+    EXPECT_TRUE(doc.Aborted());
+    EXPECT_EQ(ReadFile(pdf), "alte Liste\n");
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"liste.pdf"});
+}
+
+TEST(PDFDocument, ALinkToTheTargetStaysALink)
+{
+    TempDir dir;
+    fs::create_directory(dir.File("echt"));
+    const std::string real = dir.File("echt/liste.pdf");
+    WriteFile(real, "alt");
+    chmod(real.c_str(), 0600);
+    fs::create_symlink(real, dir.File("liste.pdf"));
+    TPDFDocument doc;
+    doc.SetFileName(dir.File("liste.pdf"));
+    doc.BeginDoc();
+    doc.EndDoc();
+    EXPECT_TRUE(fs::is_symlink(dir.File("liste.pdf")));
+    EXPECT_EQ(ReadFile(real).substr(0, 5), "%PDF-");
+    EXPECT_EQ(ModeOf(real), 0600u);
+    EXPECT_EQ(Listing(dir.File("echt")), std::vector<std::string>{"liste.pdf"});
 }

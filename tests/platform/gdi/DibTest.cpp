@@ -1,6 +1,7 @@
 #include "platform/gdi/Dib.h"
 
 #include "common/EmfBuilder.h"
+#include "common/SeedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +91,19 @@ struct Picture {
     std::uint32_t Usage = DIB_RGB_COLORS;
 };
 
+// The fuzz target's input: header block size, colour usage, a selector,
+// the header block and the bits.
+void SaveDibSeed(const Bytes &Info, const Bytes &Bits, std::uint32_t Usage)
+{
+    EmfBytes b;
+    b.U32(std::uint32_t(Info.size())).U8(std::uint8_t(Usage)).U8(std::uint8_t(Info.size() + Bits.size()));
+    b.Bytes(Info).Bytes(Bits);
+    SaveSeedFile("dib_decode", b.B);
+}
+
 TDibPixels DecodeAll(const Picture &P)
 {
+    SaveDibSeed(P.Info, P.Bits, P.Usage);
     return TDib(P.Info.data(), P.Info.size(), P.Bits.data(), P.Bits.size(), P.Usage).Decode();
 }
 
@@ -308,6 +320,7 @@ TEST(Dib, RefusesDamagedPictures)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
+        SaveDibSeed(c.Info, c.Bits, c.Usage);
         EXPECT_THROW(
             {
                 const TDib dib(c.Info.data(), c.InfoSize ? c.InfoSize : c.Info.size(), c.Bits.data(), c.Bits.size(),
