@@ -217,17 +217,22 @@ void TEMWParser::DoExtTextOut(const TEmfRecord &Rec)
     // Advances are (dx, dy) pairs exactly when ETO_PDY says so.
     t.Stride = (t.Options & ETO_PDY) ? 2 : 1;
     // A count or offset past the record skips it whole, before any output.
-    Rec.CheckArray(offString, t.Count, t.Wide ? 2 : 1);
-    if (offDx)
-        Rec.CheckArray(offDx, t.Count, 4 * t.Stride);
+    // Without characters the offsets are not used (a record that only
+    // fills its rectangle).
+    if (t.Count) {
+        Rec.CheckArray(offString, t.Count, t.Wide ? 2 : 1);
+        if (offDx)
+            Rec.CheckArray(offDx, t.Count, 4 * t.Stride);
+    }
     if (t.Wide) {
         t.Text.resize(t.Count);
         for (std::uint32_t i = 0; i < t.Count; ++i)
             t.Text[i] = char16_t(Rec.U16(offString + 2 * std::size_t(i)));
     } else {
-        t.Bytes.assign(reinterpret_cast<const char *>(Rec.Bytes(offString, t.Count)), t.Count);
+        if (t.Count)
+            t.Bytes.assign(reinterpret_cast<const char *>(Rec.Bytes(offString, t.Count)), t.Count);
     }
-    if (offDx) {
+    if (offDx && t.Count) {
         t.Values.resize(std::size_t(t.Count) * t.Stride);
         for (std::size_t i = 0; i < t.Values.size(); ++i)
             t.Values[i] = Rec.I32(offDx + 4 * i);

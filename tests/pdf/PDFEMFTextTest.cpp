@@ -395,6 +395,42 @@ TEST_F(PDFEMFText, OpaqueAndClipRectangles)
     }
 }
 
+// A record without characters only fills its rectangle: the offsets of its
+// empty string and advances are not looked at.
+TEST_F(PDFEMFText, RectangleOnlyRecord)
+{
+    EmfBuilder e = TextEmf();
+    e.Add(R_SETBKCOLOR, {0x0000FF});
+    EmfBytes b = ExtTextOutBody({0, 0, u"", {}, OPAQUE_, {100, 80, 200, 120}});
+    b.Patch32(48, 0xFFFFFF00u);
+    b.Patch32(72, 0xFFFFFF00u);
+    e.Add(R_EXTTEXTOUTW, b);
+    TConverted pdf(e.Build());
+    EXPECT_TRUE(InOrder(pdf.Content(), {"\n1 0 0 rg\nn\n75 165 75 -30 re\nf\n"})) << pdf.Content();
+    EXPECT_EQ(pdf.Content().find("BT"), std::string::npos);
+}
+
+// Text is filled with the text colour, written when it changes.
+TEST_F(PDFEMFText, TextColour)
+{
+    EmfBuilder e = TextEmf(true);
+    e.Add(R_SETBKCOLOR, {0xFF0000});
+    e.Add(R_SETTEXTCOLOR, {0x0000FF});
+    e.Add(R_EXTTEXTOUTW, ExtTextOutBody({40, 40, u"one", {}, OPAQUE_, {30, 30, 100, 60}}));
+    e.Add(R_EXTTEXTOUTW, ExtTextOutBody({40, 80, u"two", {}, 0, {}}));
+    e.Add(R_SETTEXTCOLOR, {0x00FF00});
+    e.Add(R_EXTTEXTOUTW, ExtTextOutBody({40, 120, u"three", {}, 0, {}}));
+    TConverted pdf(e.Build());
+    const std::string c = pdf.Content();
+    EXPECT_TRUE(InOrder(c, {"\n0 0 1 rg\nn\n", " re\nf\n", "\n1 0 0 rg\n", "(one) Tj", "(two) Tj", "\n0 1 0 rg\n",
+                            "(three) Tj"}))
+        << c;
+    // Between "one" and "two" the colour stays.
+    const std::size_t one = c.find("(one) Tj"), two = c.find("(two) Tj");
+    ASSERT_NE(two, std::string::npos);
+    EXPECT_EQ(c.substr(one, two - one).find(" rg\n"), std::string::npos) << c;
+}
+
 // A record's clip closes an active rectangle clip first and opens it again.
 TEST_F(PDFEMFText, ClippedTextKeepsTheActiveClip)
 {
@@ -573,4 +609,49 @@ TEST_F(PDFEMFText, MappingScalesTheText)
         ASSERT_NE(world, nullptr) << RunTool("pdftotext -bbox " + Quote(pdf.Pdf()) + " -").Output;
         EXPECT_NEAR(world->XMin, c.X + 46 * 2 * 0.75, 0.5);
     }
+}
+
+// Glyph numbers with advances: single values, or (dx, dy) pairs exactly
+// with ETO_PDY; a zero is an advance like any other.
+TEST_F(PDFEMFText, GlyphIndexesTakeTheirAdvances)
+{
+    TLogFont lf;
+    lf.Height = -16;
+    lf.FaceName = "Arial";
+    auto face = Fonts.Service().Open(lf);
+    ASSERT_NE(face, nullptr);
+    std::u16string glyphs;
+    for (char32_t c : std::u32string(U"ABC"))
+        glyphs += char16_t(face->GlyphIndex(c));
+    const struct {
+        const char *Name;
+        std::vector<std::int32_t> Dx;
+        std::uint32_t Options;
+        std::vector<std::pair<std::string, double>> Words; // text and start, pixels from the reference
+    } cases[] = {
+        {"single values", {60, 0, 60}, GLYPH_INDEX, {{"A", 0}, {"B", 60}, {"C", 60}}},
+        {"pairs", {60, 0, 60, 0, 60, 0}, GLYPH_INDEX | PDY, {{"A", 0}, {"B", 60}, {"C", 120}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EmfBuilder e = TextEmf();
+        e.Add(R_EXTTEXTOUTW, ExtTextOutBody({40, 100, glyphs, c.Dx, c.Options, {}}));
+        TConverted pdf(e.Build());
+        const auto words = Words(pdf.Pdf());
+        ASSERT_EQ(words.size(), c.Words.size()) << RunTool("pdftotext -bbox " + Quote(pdf.Pdf()) + " -").Output;
+        for (const auto &[text, x] : c.Words) {
+            const TWordBox *w = FindWord(words, text);
+            ASSERT_NE(w, nullptr) << text;
+            EXPECT_NEAR(w->XMin, (40 + x) * 0.75, 0.5) << text;
+        }
+    }
+    // The short record's glyph form, placed by its baseline.
+    EmfBuilder e = TextEmf();
+    e.Add(R_SETTEXTALIGN, {std::int32_t(TA_BASELINE_)});
+    e.Add(R_SMALLTEXTOUT, SmallTextOutBody(40, 100, glyphs, NO_RECT | GLYPH_INDEX));
+    TConverted pdf(e.Build());
+    EXPECT_EQ(Trimmed(pdf.Text()), "ABC");
+    ASSERT_EQ(pdf.Matrices().size(), 1u);
+    EXPECT_NEAR(pdf.Matrices()[0][4], 30, 0.01);
+    EXPECT_NEAR(pdf.Matrices()[0][5], (PageH - 100) * 0.75, 0.01);
 }
