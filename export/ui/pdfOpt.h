@@ -44,7 +44,7 @@ public:
     TColor FontTextFileColor = 0;
     TColor FontFooterColor = 0;
     QString VarPageNr;
-    bool ShowLineSpacing = true;
+    bool ShowLineSpacing = false;
     // The file the profile buttons work on.
     QString IniName;
     TTavIniFormat IniFormat = sifUnicode;
