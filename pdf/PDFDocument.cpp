@@ -413,21 +413,14 @@ TPDFForm *TPDFDocument::AppendForm()
 void TPDFDocument::ClearManagers()
 {
     FOpenDocumentAction = nullptr;
-    FForms->Clear();
-    FPages->Clear();
-    FImages->Clear();
-    FFonts->Clear();
-    FActions->Clear();
-    FOutlines->Clear();
-    FAcroForms->Clear();
-    FGStates->Clear();
-    FNames->Clear();
-    for (TPDFManager *m : {static_cast<TPDFManager *>(FForms.get()), static_cast<TPDFManager *>(FPages.get()),
-                           static_cast<TPDFManager *>(FImages.get()), static_cast<TPDFManager *>(FFonts.get()),
-                           static_cast<TPDFManager *>(FActions.get()), static_cast<TPDFManager *>(FOutlines.get()),
-                           static_cast<TPDFManager *>(FAcroForms.get()), static_cast<TPDFManager *>(FGStates.get()),
-                           static_cast<TPDFManager *>(FNames.get())})
+    TPDFManager *const managers[] = {FForms.get(),    FPages.get(),    FImages.get(),
+                                     FFonts.get(),    FActions.get(),  FOutlines.get(),
+                                     FAcroForms.get(), FGStates.get(), FNames.get()};
+    for (TPDFManager *m : managers) {
+        m->Clear();
+        // The next file numbers its objects anew.
         m->ResetID();
+    }
 }
 
 void TPDFDocument::OpenTarget()
