@@ -94,9 +94,21 @@ private:
     std::int64_t FPosition = 0;
 };
 
-// The mode a new file gets: 0666 without the process's umask.
+// The mode a new file gets: 0666 without the process's umask. The mask is
+// read where the system shows it, so that no other thread ever runs under a
+// changed one.
 mode_t NewFileMode()
 {
+    if (std::FILE *f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found)
+            return 0666 & ~mode_t(mask);
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
