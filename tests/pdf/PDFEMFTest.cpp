@@ -491,3 +491,22 @@ TEST(PDFEMF, MappingAndStateRecordsMatchPlainDrawing)
         EXPECT_EQ(Joined(Convert(variant)), Joined(Convert(plain)));
     }
 }
+
+// A stock pen after a null or dashed pen draws solid lines again.
+TEST(PDFEMF, StockPenAfterNullPenStrokes)
+{
+    EmfBuilder b;
+    b.Page(100, 100);
+    b.Handles = 2;
+    b.Add(R_CREATEPEN, {1, 1, 1, 0, 0});
+    b.Add(R_SELECTOBJECT, {1});
+    b.Add(R_SELECTOBJECT, {Stock(8)});
+    b.Add(R_SELECTOBJECT, {Stock(7)});
+    b.Add(R_MOVETOEX, {10, 10});
+    b.Add(R_LINETO, {90, 10});
+    const std::vector<std::string> lines = Convert(b);
+    const std::string all = Joined(lines);
+    EXPECT_EQ(lines.back(), "S") << all;
+    EXPECT_NE(all.find("[] 0 d\n"), std::string::npos) << all;
+    EXPECT_EQ(lines[lines.size() - 4], "0.75 w") << all;
+}
