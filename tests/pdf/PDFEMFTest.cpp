@@ -510,3 +510,39 @@ TEST(PDFEMF, StockPenAfterNullPenStrokes)
     EXPECT_NE(all.find("[] 0 d\n"), std::string::npos) << all;
     EXPECT_EQ(lines[lines.size() - 4], "0.75 w") << all;
 }
+
+// A metafile of an independent producer: gnuplot's plot in an anisotropic
+// mapping, with created pens, moves and lines.
+TEST(PDFEMF, GnuplotMetafileConverts)
+{
+    if (RunTool("gnuplot --version").Exit != 0)
+        GTEST_SKIP() << "gnuplot missing (scripts/setup installs gnuplot-nox)";
+    TempDir dir;
+    WriteFile(dir.File("plot.gp"), "set terminal emf size 400,300\nset output '" + dir.File("plot.emf")
+                                       + "'\nunset key\nunset tics\nplot sin(x) lw 3 lc rgb '#ff0000'\n");
+    const ToolResult plot = RunTool("gnuplot " + Quote(dir.File("plot.gp")));
+    ASSERT_EQ(plot.Exit, 0) << plot.Output;
+    const std::string data = ReadFile(dir.File("plot.emf"));
+    const TMetafile mf(std::vector<std::uint8_t>(data.begin(), data.end()));
+    SaveSeedFile("emf_convert", mf.Data());
+    const std::string pdf = dir.File("plot.pdf");
+    WriteEmfAsPdf(mf, pdf, 96, TPDFEMFParseOptions());
+    const ToolResult check = RunTool("qpdf --check " + Quote(pdf));
+    EXPECT_EQ(check.Exit, 0) << check.Output;
+    ASSERT_EQ(RunTool("pdftoppm -r 96 -aa no -aaVector no -singlefile " + Quote(pdf) + " " + Quote(dir.File("p"))).Exit,
+              0);
+    const TPnm page = ReadPnm(dir.File("p.ppm"));
+    // its millimetres are whole numbers: the resolution is near 96 dpi, not exactly
+    EXPECT_NEAR(page.Width, 400, 6);
+    EXPECT_NEAR(page.Height, 300, 6);
+    // the red curve crosses the whole plot, the black border frames it
+    int red = 0, black = 0;
+    for (int y = 0; y < page.Height; ++y)
+        for (int x = 0; x < page.Width; ++x) {
+            const auto c = page.At(x, y);
+            red += (c & 0xFF) > 200 && ((c >> 8) & 0xFF) < 60 && ((c >> 16) & 0xFF) < 60;
+            black += (c & 0xFFFFFF) == 0;
+        }
+    EXPECT_GT(red, 1000);
+    EXPECT_GT(black, 800);
+}
