@@ -546,3 +546,109 @@ TEST(PDFEMF, GnuplotMetafileConverts)
     EXPECT_GT(red, 1000);
     EXPECT_GT(black, 800);
 }
+
+// The operators of single records and short sequences (after "2 J", "2 j").
+TEST(PDFEMF, RecordOperatorSequences)
+{
+    struct TCase {
+        const char *Name;
+        std::function<void(EmfBuilder &)> Add;
+        std::vector<std::string> Ops;
+    };
+    const TCase cases[] = {
+        {"polygon, closed and painted by the fill mode",
+         [](EmfBuilder &b) { b.Add(R_POLYGON, {0, 0, 0, 0, 3, 0, 0, 60, 0, 60, 60}); },
+         {"n", "m", "l", "l", "h", "B*"}},
+        {"polygon under WINDING with a null pen",
+         [](EmfBuilder &b) {
+             b.Add(R_SETPOLYFILLMODE, {2});
+             b.Add(R_SELECTOBJECT, {Stock(8)});
+             b.Add(R_POLYGON, {0, 0, 0, 0, 3, 0, 0, 60, 0, 60, 60});
+         },
+         {"n", "m", "l", "l", "h", "f"}},
+        {"two figures in one bracket",
+         [](EmfBuilder &b) {
+             b.Add(R_BEGINPATH);
+             b.Add(R_POLYGON, {0, 0, 0, 0, 3, 0, 0, 60, 0, 60, 60});
+             b.Add(R_POLYLINE, {0, 0, 0, 0, 2, 5, 5, 50, 50});
+             b.Add(R_ENDPATH);
+             b.Add(62, {0, 0, 0, 0});
+         },
+         {"n", "m", "m", "l", "l", "m", "l", "f*", "n"}},
+        {"aborted bracket",
+         [](EmfBuilder &b) {
+             b.Add(R_BEGINPATH);
+             b.Add(R_LINETO, {50, 50});
+             b.Add(68);
+             b.Add(62, {0, 0, 0, 0});
+         },
+         {"n", "n", "n"}},
+        {"hollow rectangle with a null pen",
+         [](EmfBuilder &b) {
+             b.Add(R_SELECTOBJECT, {Stock(5)});
+             b.Add(R_SELECTOBJECT, {Stock(8)});
+             b.Add(R_RECTANGLE, {10, 10, 50, 50});
+         },
+         {"rg", "re", "n"}},
+        {"empty rectangle", [](EmfBuilder &b) { b.Add(R_RECTANGLE, {10, 10, 10, 50}); }, {"n"}},
+        {"two clip rectangles in a row",
+         [](EmfBuilder &b) {
+             b.Add(R_INTERSECTCLIPRECT, {0, 0, 50, 50});
+             b.Add(R_INTERSECTCLIPRECT, {10, 10, 40, 40});
+         },
+         {"q", "n", "re", "W", "n", "Q", "RG", "rg", "q", "n", "re", "W", "n"}},
+        {"an empty region removes the clip",
+         [](EmfBuilder &b) {
+             b.Add(R_INTERSECTCLIPRECT, {0, 0, 50, 50});
+             b.Add(R_EXTSELECTCLIPRGN, {0, 5});
+         },
+         {"q", "n", "re", "W", "n", "Q", "RG", "rg"}},
+        {"clip path under ALTERNATE",
+         [](EmfBuilder &b) {
+             b.Add(R_BEGINPATH);
+             b.Add(R_RECTANGLE, {10, 10, 50, 50});
+             b.Add(R_ENDPATH);
+             b.Add(67, {5});
+         },
+         {"n", "q", "m", "re", "W*", "n"}},
+        {"pixel in the pen's colour",
+         [](EmfBuilder &b) {
+             b.Add(R_SELECTOBJECT, {Stock(7)});
+             b.Add(15, {20, 20, 0});
+         },
+         {"G", "w", "n", "m", "l", "S"}},
+        {"pixel in another colour",
+         [](EmfBuilder &b) {
+             b.Add(R_SELECTOBJECT, {Stock(7)});
+             b.Add(15, {20, 20, 0xFF});
+         },
+         {"G", "w", "n", "RG", "m", "l", "S", "RG"}},
+        {"polydraw closing its figure with a line",
+         [](EmfBuilder &b) {
+             b.Add(R_POLYDRAW, EmfBytes{0, 0, 0, 0, 3, 10, 10, 50, 10, 50, 50}.U8(6).U8(2).U8(3));
+             b.Add(R_LINETO, {90, 90});
+         },
+         {"n", "m", "m", "l", "l", "l", "S", "m", "l", "S"}},
+        {"angle arc of more than a turn",
+         [](EmfBuilder &b) { b.Add(R_ANGLEARC, EmfBytes{50, 50, 20}.F32(0).F32(400)); },
+         {"m", "l", "m", "c", "c", "c", "c", "S"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EmfBuilder b;
+        b.Page(100, 100);
+        c.Add(b);
+        const std::vector<std::string> lines = Convert(b);
+        std::vector<std::string> ops;
+        for (std::size_t i = 2; i < lines.size(); ++i)
+            ops.push_back(Op(lines[i]));
+        EXPECT_EQ(ops, c.Ops) << Joined(lines);
+    }
+    // After the figure closed by the polydraw the current position is its start.
+    EmfBuilder b;
+    b.Page(100, 100);
+    b.Add(R_POLYDRAW, EmfBytes{0, 0, 0, 0, 3, 10, 10, 50, 10, 50, 50}.U8(6).U8(2).U8(3));
+    b.Add(R_LINETO, {90, 90});
+    const std::vector<std::string> lines = Convert(b);
+    EXPECT_EQ(lines[lines.size() - 3], "7.5 67.5 m");
+}
