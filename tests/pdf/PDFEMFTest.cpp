@@ -462,6 +462,12 @@ TEST(PDFEMF, MappingAndStateRecordsMatchPlainDrawing)
              b.Add(R_RECTANGLE, {5, 5, 20, 20});
          },
          [](EmfBuilder &b) { b.Add(R_RECTANGLE, {20, 20, 50, 50}); }},
+        {"rounded corners are a size, not moved by the window origin",
+         [](EmfBuilder &b) {
+             b.Add(R_SETWINDOWORGEX, {100, 100});
+             b.Add(44, {110, 110, 150, 150, 20, 20});
+         },
+         [](EmfBuilder &b) { b.Add(44, {10, 10, 50, 50, 20, 20}); }},
         {"clockwise arc runs from its end",
          [](EmfBuilder &b) {
              b.Add(57, {2});
