@@ -306,6 +306,8 @@ TEST(EmfBitmaps, PixelsWhereTheRecordsPutThem)
                   {3, 2, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0, 1, 2, 0, 1}};
     const Dib quad = Rgb(2, 2, {Red, Green, Blue, White});
     const Dib black = Rgb(1, 1, {Black});
+    // One bit, 2 x 2: black, white on top, white, black below; index 0 is white.
+    const Dib invertedTable{Header(2, 2, 1) + Table({White, Black}), {0x40, 0, 0, 0, 0x80, 0, 0, 0}};
     // 20 x 20 in quadrants red, green / blue, black (tiny images do not
     // render pixel-exact).
     std::vector<TPDFColorRef> quadrants;
@@ -329,6 +331,12 @@ TEST(EmfBitmaps, PixelsWhereTheRecordsPutThem)
          StretchDIBits({8, 8, 47, 27}, 8, 8, 40, 20, 0, 0, 4, 2, rle),
          {{13, 13, Red}, {23, 13, Green}, {33, 13, White}, {43, 13, Blue}, {13, 23, Blue}, {33, 23, Blue},
           {43, 23, White}, {4, 4, White}, {52, 13, White}}},
+        {"one bit with white first in the table (CCITT)", EMR_STRETCHDIBITS,
+         StretchDIBits({10, 20, 49, 39}, 10, 20, 40, 20, 0, 0, 2, 2, invertedTable),
+         {{15, 25, Black}, {45, 25, White}, {15, 35, White}, {45, 35, Black}, {8, 25, White}}},
+        {"one bit, black first (CCITT)", EMR_STRETCHDIBITS,
+         StretchDIBits({10, 20, 49, 39}, 10, 20, 40, 20, 0, 0, 8, 8, Checker()),
+         {{12, 21, Black}, {17, 21, White}, {12, 24, White}, {47, 37, White}}},
         {"stretched 24 bit", EMR_STRETCHDIBITS, StretchDIBits({10, 20, 49, 39}, 10, 20, 40, 20, 0, 0, 2, 2, quad),
          {{15, 25, Red}, {45, 25, Green}, {15, 35, Blue}, {45, 35, White}, {8, 25, White}, {15, 42, White}}},
         {"mirrored by a negative destination width", EMR_STRETCHDIBITS,
