@@ -198,6 +198,22 @@ double TEMWParser::TextUnitX() { return FX() * std::fabs(XScale) * CalX; }
 
 double TEMWParser::TextUnitY() { return FY() * std::fabs(YScale) * CalY; }
 
+bool TEMWParser::GlyphExtent(const std::u16string &Glyphs, std::int32_t &Width)
+{
+    TFontFace *face = DC->CurrentFace();
+    if (!face)
+        return false;
+    double w = 0;
+    for (char16_t g : Glyphs)
+        w += std::nearbyint(face->GlyphAdvance(g));
+    const LOGFONTW &f = DC->CurrentFont();
+    const int avg = face->TextMetrics().AveCharWidth;
+    if (f.lfWidth != 0 && avg > 0)
+        w = w * std::fabs(double(f.lfWidth)) / avg;
+    Width = SafeRound(w);
+    return true;
+}
+
 double TEMWParser::TextHeightWg()
 {
     TEmfSize s;
@@ -259,8 +275,13 @@ void TEMWParser::DoExtTextOut(const TEmfRecord &Rec)
         } else {
             // Without advances the font tells the width, as GDI measures it.
             TEmfSize s;
-            const bool measured = t.Wide ? DC->GetTextExtentPoint32W(t.Text.data(), int(n), s)
-                                         : DC->GetTextExtentPoint32A(t.Bytes.data(), int(n), s);
+            bool measured;
+            if (t.Glyphs) {
+                measured = GlyphExtent(t.Text, s.cx);
+            } else {
+                measured = t.Wide ? DC->GetTextExtentPoint32W(t.Text.data(), int(n), s)
+                                  : DC->GetTextExtentPoint32A(t.Bytes.data(), int(n), s);
+            }
             t.W = measured ? s.cx : t.Rect.Right - double(t.Rect.Left);
         }
 

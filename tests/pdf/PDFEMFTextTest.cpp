@@ -645,6 +645,16 @@ TEST_F(PDFEMFText, GlyphIndexesTakeTheirAdvances)
             EXPECT_NEAR(w->XMin, (40 + x) * 0.75, 0.5) << text;
         }
     }
+    {
+        // Without advances right alignment takes the glyphs' own widths:
+        // 10.7, 10.7 and 11.6 units, rounded each.
+        EmfBuilder e = TextEmf();
+        e.Add(R_SETTEXTALIGN, {std::int32_t(TA_RIGHT_)});
+        e.Add(R_EXTTEXTOUTW, ExtTextOutBody({200, 100, glyphs, {}, GLYPH_INDEX, {}}));
+        TConverted pdf(e.Build());
+        ASSERT_EQ(pdf.Matrices().size(), 1u);
+        EXPECT_NEAR(pdf.Matrices()[0][4], (200 - 34) * 0.75, 0.01);
+    }
     // The short record's glyph form, placed by its baseline.
     EmfBuilder e = TextEmf();
     e.Add(R_SETTEXTALIGN, {std::int32_t(TA_BASELINE_)});
