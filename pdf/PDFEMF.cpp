@@ -155,7 +155,8 @@ TEmfSize TEMWParser::GetMax()
     if (!MFH || MFH->Empty())
         return {0, 0};
     const TEnhMetaHeader &h = MFH->Header();
-    return {SafeRound(h.rclBounds.Right * CalX) + 1, SafeRound(h.rclBounds.Bottom * CalY) + 1};
+    auto edge = [](double v) { return SafeRound(std::min(v, 2147483646.0)) + 1; };
+    return {edge(h.rclBounds.Right * CalX), edge(h.rclBounds.Bottom * CalY)};
 }
 
 // ---------------------------------------------------------------- the run

@@ -187,6 +187,7 @@ TGdiDC::TGdiDC()
         if (o.Type)
             FObjects[HGDIOBJ(1 + i)] = o;
     }
+    FStockCount = int(FObjects.size());
     FNext = STOCK_LAST + 2;
     Reset();
 }
@@ -229,14 +230,7 @@ const TGdiDC::TObject *TGdiDC::Find(HGDIOBJ Obj) const
     return it == FObjects.end() ? nullptr : &it->second;
 }
 
-int TGdiDC::ObjectCount() const
-{
-    int stock = 0;
-    for (const auto &o : FObjects)
-        if (o.first <= STOCK_LAST + 1)
-            ++stock;
-    return int(FObjects.size()) - stock;
-}
+int TGdiDC::ObjectCount() const { return int(FObjects.size()) - FStockCount; }
 
 HGDIOBJ TGdiDC::CreatePenIndirect(const LOGPEN &Pen)
 {

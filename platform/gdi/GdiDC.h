@@ -274,6 +274,7 @@ private:
     std::vector<TState> FSaved;
     std::map<HGDIOBJ, TObject> FObjects; // stock objects first
     HGDIOBJ FNext = 1;
+    int FStockCount = 0;
     // The face of the selected font, opened on first use.
     std::unique_ptr<TFontFace> FFace;
     LOGFONTW FFaceFont;

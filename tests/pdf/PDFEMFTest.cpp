@@ -136,6 +136,13 @@ TEST(PDFEMF, HeaderAndEndOnlyWriteLineCapAndJoin)
     p.LoadMetaFile(mf);
     EXPECT_EQ(p.GetMax().cx, 1);
     EXPECT_EQ(p.GetMax().cy, 1);
+    // bounds at the end of the integers stay representable
+    b.Bounds[2] = INT_MAX;
+    b.Bounds[3] = INT_MIN;
+    const TMetafile wide(Bytes(b));
+    p.LoadMetaFile(wide);
+    EXPECT_EQ(p.GetMax().cx, INT_MAX);
+    EXPECT_EQ(p.GetMax().cy, INT_MIN + 1);
 }
 
 // Shapes land where GDI puts their pixels (within one pixel), with the page
@@ -423,4 +430,64 @@ TEST(PDFEMF, DamagedFilesEndTheWalkWithoutHarm)
     const std::vector<std::string> lines = Convert(deep);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(lines[lines.size() - 2], "30 45 15 -15 re") << Joined(lines);
+}
+
+// Mapping, transform and saved-state records against the same drawing given
+// in plain device pixels.
+TEST(PDFEMF, MappingAndStateRecordsMatchPlainDrawing)
+{
+    struct TCase {
+        const char *Name;
+        std::function<void(EmfBuilder &)> Variant, Plain;
+    };
+    const TCase cases[] = {
+        {"isotropic viewport shrinks to the smaller scale",
+         [](EmfBuilder &b) {
+             b.Add(R_SETMAPMODE, {7});
+             b.Add(R_SETWINDOWEXTEX, {1000, 1000});
+             b.Add(R_SETVIEWPORTEXTEX, {200, 100});
+             b.Add(R_RECTANGLE, {100, 100, 500, 900});
+         },
+         [](EmfBuilder &b) { b.Add(R_RECTANGLE, {10, 10, 50, 90}); }},
+        {"the last window scaling holds",
+         [](EmfBuilder &b) {
+             b.Add(32, {2, 1, 2, 1});
+             b.Add(32, {4, 1, 4, 1});
+             b.Add(R_RECTANGLE, {80, 80, 240, 240});
+         },
+         [](EmfBuilder &b) { b.Add(R_RECTANGLE, {20, 20, 60, 60}); }},
+        {"world transform scale and offset",
+         [](EmfBuilder &b) {
+             b.Add(R_SETWORLDTRANSFORM, EmfBytes().F32(2).F32(0).F32(0).F32(2).F32(10).F32(10));
+             b.Add(R_RECTANGLE, {5, 5, 20, 20});
+         },
+         [](EmfBuilder &b) { b.Add(R_RECTANGLE, {20, 20, 50, 50}); }},
+        {"clockwise arc runs from its end",
+         [](EmfBuilder &b) {
+             b.Add(57, {2});
+             b.Add(45, {10, 10, 90, 90, 90, 50, 50, 10});
+         },
+         [](EmfBuilder &b) { b.Add(45, {10, 10, 90, 90, 50, 10, 90, 50}); }},
+        {"restored arc direction",
+         [](EmfBuilder &b) {
+             b.Add(R_SAVEDC);
+             b.Add(57, {2});
+             b.Add(R_RESTOREDC, {-1});
+             b.Add(45, {10, 10, 90, 90, 90, 50, 50, 10});
+         },
+         [](EmfBuilder &b) {
+             b.Add(R_SAVEDC);
+             b.Add(R_RESTOREDC, {-1});
+             b.Add(45, {10, 10, 90, 90, 90, 50, 50, 10});
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EmfBuilder variant, plain;
+        variant.Page(100, 100);
+        plain.Page(100, 100);
+        c.Variant(variant);
+        c.Plain(plain);
+        EXPECT_EQ(Joined(Convert(variant)), Joined(Convert(plain)));
+    }
 }
