@@ -40,10 +40,11 @@ constexpr std::uint32_t TA_UPDATECP_ = 1, TA_RIGHT_ = 2, TA_CENTER_ = 6, TA_BOTT
 // Page of the fixtures: 400 x 300 pixels at 96 dpi, 300 x 225 points.
 constexpr int PageW = 400, PageH = 300;
 
-EmfBytes FontBody(std::uint32_t Ih, int Height, const std::u16string &Face, int Escapement = 0)
+EmfBytes FontBody(std::uint32_t Ih, int Height, const std::u16string &Face, int Escapement = 0, int Width = 0,
+                  int Weight = 400)
 {
     EmfBytes b;
-    b.U32(Ih).I32(Height).I32(0).I32(Escapement).I32(Escapement).I32(400);
+    b.U32(Ih).I32(Height).I32(Width).I32(Escapement).I32(Escapement).I32(Weight);
     b.U8(0).U8(0).U8(0).U8(1).U8(0).U8(0).U8(0).U8(0);
     std::u16string face = Face;
     face.resize(32, u'\0');
@@ -549,6 +550,26 @@ TEST_F(PDFEMFText, DamagedRecordsAreSkipped)
         EXPECT_EQ(Trimmed(pdf.Text()), "after");
         EXPECT_EQ(pdf.Content().find(" re\n"), std::string::npos) << pdf.Content();
         EXPECT_EQ(RunTool("qpdf --check " + Quote(pdf.Pdf())).Exit, 0);
+    }
+    // Values at the ends of the integers in the font and the text record.
+    const int big = 2147483647, small = -2147483647 - 1;
+    for (int extreme : {big, small}) {
+        SCOPED_TRACE(extreme);
+        EmfBuilder e = TextEmf();
+        e.Handles = 3;
+        e.Add(R_EXTCREATEFONTINDIRECTW, FontBody(2, extreme, u"Arial", extreme, extreme, extreme));
+        e.Add(R_SELECTOBJECT, {2});
+        e.Add(R_SETTEXTALIGN, {std::int32_t(TA_UPDATECP_ | TA_BOTTOM_ | TA_CENTER_)});
+        e.Add(R_EXTTEXTOUTW, ExtTextOutBody({extreme, extreme, u"odd", {extreme, extreme, extreme}, OPAQUE_,
+                                             {small, small, big, big}}));
+        e.Add(R_EXTTEXTOUTW, ExtTextOutBody({extreme, extreme, u"odd", {}, CLIPPED, {small, small, big, big}}));
+        e.Add(R_SMALLTEXTOUT, SmallTextOutBody(extreme, extreme, u"odd", 0, {small, small, big, big}));
+        e.Add(R_SELECTOBJECT, {1});
+        e.Add(R_SETTEXTALIGN, {0});
+        e.Add(R_EXTTEXTOUTW, ExtTextOutBody({50, 150, u"after", {}, 0, {}}));
+        TConverted pdf(e.Build());
+        const auto words = Words(pdf.Pdf());
+        EXPECT_NE(FindWord(words, "after"), nullptr);
     }
 }
 
