@@ -551,26 +551,31 @@ TEST_F(PDFEMFText, DamagedRecordsAreSkipped)
         EXPECT_EQ(pdf.Content().find(" re\n"), std::string::npos) << pdf.Content();
         EXPECT_EQ(RunTool("qpdf --check " + Quote(pdf.Pdf())).Exit, 0);
     }
-    // Values at the ends of the integers in the font and the text record.
+    // Values at the ends of the integers in the font and the text records,
+    // the current position moving by them.
     const int big = 2147483647, small = -2147483647 - 1;
-    for (int extreme : {big, small}) {
-        SCOPED_TRACE(extreme);
-        EmfBuilder e = TextEmf();
-        e.Handles = 3;
-        e.Add(R_EXTCREATEFONTINDIRECTW, FontBody(2, extreme, u"Arial", extreme, extreme, extreme));
-        e.Add(R_SELECTOBJECT, {2});
-        e.Add(R_SETTEXTALIGN, {std::int32_t(TA_UPDATECP_ | TA_BOTTOM_ | TA_CENTER_)});
-        e.Add(R_EXTTEXTOUTW, ExtTextOutBody({extreme, extreme, u"odd", {extreme, extreme, extreme}, OPAQUE_,
-                                             {small, small, big, big}}));
-        e.Add(R_EXTTEXTOUTW, ExtTextOutBody({extreme, extreme, u"odd", {}, CLIPPED, {small, small, big, big}}));
-        e.Add(R_SMALLTEXTOUT, SmallTextOutBody(extreme, extreme, u"odd", 0, {small, small, big, big}));
-        e.Add(R_SELECTOBJECT, {1});
-        e.Add(R_SETTEXTALIGN, {0});
-        e.Add(R_EXTTEXTOUTW, ExtTextOutBody({50, 150, u"after", {}, 0, {}}));
-        TConverted pdf(e.Build());
-        const auto words = Words(pdf.Pdf());
-        EXPECT_NE(FindWord(words, "after"), nullptr);
-    }
+    for (bool oddFont : {true, false})
+        for (int extreme : {big, small})
+            for (std::uint32_t align : {TA_UPDATECP_ | TA_BOTTOM_ | TA_CENTER_, TA_UPDATECP_ | TA_RIGHT_, TA_UPDATECP_}) {
+                SCOPED_TRACE(std::to_string(oddFont) + " " + std::to_string(extreme) + " " + std::to_string(align));
+                EmfBuilder e = TextEmf();
+                e.Handles = 3;
+                e.Add(R_EXTCREATEFONTINDIRECTW, FontBody(2, extreme, u"Arial", extreme, extreme, extreme));
+                if (oddFont)
+                    e.Add(R_SELECTOBJECT, {2});
+                e.Add(R_MOVETOEX, {extreme, extreme});
+                e.Add(R_SETTEXTALIGN, {std::int32_t(align)});
+                e.Add(R_EXTTEXTOUTW, ExtTextOutBody({extreme, extreme, u"odd", {extreme, extreme, extreme}, OPAQUE_,
+                                                     {small, small, big, big}}));
+                e.Add(R_EXTTEXTOUTW,
+                      ExtTextOutBody({extreme, extreme, u"odd", {}, CLIPPED, {small, small, big, big}}));
+                e.Add(R_SMALLTEXTOUT, SmallTextOutBody(extreme, extreme, u"odd", 0, {small, small, big, big}));
+                e.Add(R_SELECTOBJECT, {1});
+                e.Add(R_SETTEXTALIGN, {0});
+                e.Add(R_EXTTEXTOUTW, ExtTextOutBody({50, 150, u"after", {}, 0, {}}));
+                TConverted pdf(e.Build());
+                EXPECT_NE(pdf.Content().find("(after) Tj"), std::string::npos);
+            }
 }
 
 // Under a mapping of two device pixels a unit the advances, the font and the
