@@ -1535,9 +1535,11 @@ void TPDFPage::OpenCanvas()
 
 void TPDFPage::ResizeCanvas()
 {
-    // A new surface of the new size; what was drawn on the old one is lost.
+    // A surface of the new size; what was drawn before is lost, the canvas
+    // a caller holds stays usable.
     if (FCanvas)
-        OpenCanvas();
+        FCanvas->Restart(MulDiv(FWidth, TMetafileCanvas::PixelsPerInch(), 72),
+                         MulDiv(FHeight, TMetafileCanvas::PixelsPerInch(), 72));
 }
 
 void TPDFPage::SetThumbnail(int Value)

@@ -94,9 +94,21 @@ private:
     std::int64_t FPosition = 0;
 };
 
-// The mode a new file gets: 0666 without the process's umask.
+// The mode a new file gets: 0666 without the process's umask. The mask is
+// read where the system shows it, so that no other thread ever runs under a
+// changed one.
 mode_t NewFileMode()
 {
+    if (std::FILE *f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found)
+            return 0666 & ~mode_t(mask);
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -413,21 +425,14 @@ TPDFForm *TPDFDocument::AppendForm()
 void TPDFDocument::ClearManagers()
 {
     FOpenDocumentAction = nullptr;
-    FForms->Clear();
-    FPages->Clear();
-    FImages->Clear();
-    FFonts->Clear();
-    FActions->Clear();
-    FOutlines->Clear();
-    FAcroForms->Clear();
-    FGStates->Clear();
-    FNames->Clear();
-    for (TPDFManager *m : {static_cast<TPDFManager *>(FForms.get()), static_cast<TPDFManager *>(FPages.get()),
-                           static_cast<TPDFManager *>(FImages.get()), static_cast<TPDFManager *>(FFonts.get()),
-                           static_cast<TPDFManager *>(FActions.get()), static_cast<TPDFManager *>(FOutlines.get()),
-                           static_cast<TPDFManager *>(FAcroForms.get()), static_cast<TPDFManager *>(FGStates.get()),
-                           static_cast<TPDFManager *>(FNames.get())})
+    TPDFManager *const managers[] = {FForms.get(),    FPages.get(),    FImages.get(),
+                                     FFonts.get(),    FActions.get(),  FOutlines.get(),
+                                     FAcroForms.get(), FGStates.get(), FNames.get()};
+    for (TPDFManager *m : managers) {
+        m->Clear();
+        // The next file numbers its objects anew.
         m->ResetID();
+    }
 }
 
 void TPDFDocument::OpenTarget()

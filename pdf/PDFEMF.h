@@ -237,6 +237,8 @@ private:
     double TextUnitY();
     // Height of "Wg" in the selected font, logical units.
     double TextHeightWg();
+    // Width of glyph numbers in the selected font, logical units.
+    bool GlyphExtent(const std::u16string &Glyphs, std::int32_t &Width);
     // --- end of text records
 
     // --- bitmap records

@@ -32,10 +32,10 @@ int SafeRound(double v)
     return int(std::nearbyint(v));
 }
 
-std::int32_t AddClamped(std::int32_t a, int b)
+// A coordinate moved by a rounded distance, kept inside the integers.
+std::int32_t Moved(std::int32_t a, double Distance)
 {
-    const long long r = (long long)a + b;
-    return std::int32_t(r > 2147483647LL ? 2147483647LL : r < -2147483648LL ? -2147483648LL : r);
+    return SafeRound(double(a) + SafeRound(Distance));
 }
 
 } // namespace
@@ -127,16 +127,16 @@ struct TEMWParser::TTextRecord {
             start = P.CurVal;
             // The position moves to the end of the text as the device sees
             // it, also where a mapping turns an axis round.
-            const int sx = P.GX(true, 1) < P.GX(true, 0) ? -1 : 1;
-            const int sy = P.GY(true, 1) < P.GY(true, 0) ? -1 : 1;
-            const int mx = P.CFont.lfEscapement ? SafeRound(W * std::cos(e)) : SafeRound(W);
-            const int my = P.CFont.lfEscapement ? SafeRound(W * std::sin(e)) : 0;
+            const double sx = P.GX(true, 1) < P.GX(true, 0) ? -1 : 1;
+            const double sy = P.GY(true, 1) < P.GY(true, 0) ? -1 : 1;
+            const double mx = P.CFont.lfEscapement ? W * std::cos(e) : W;
+            const double my = P.CFont.lfEscapement ? W * std::sin(e) : 0;
             if (P.HorMode == hjLeft) {
-                P.CurVal.x = AddClamped(P.CurVal.x, sx * mx);
-                P.CurVal.y = AddClamped(P.CurVal.y, -sy * my);
+                P.CurVal.x = Moved(P.CurVal.x, sx * mx);
+                P.CurVal.y = Moved(P.CurVal.y, -sy * my);
             } else if (P.HorMode == hjRight) {
-                P.CurVal.x = AddClamped(P.CurVal.x, -sx * mx);
-                P.CurVal.y = AddClamped(P.CurVal.y, sy * my);
+                P.CurVal.x = Moved(P.CurVal.x, -sx * mx);
+                P.CurVal.y = Moved(P.CurVal.y, sy * my);
             }
         }
         // Offsets are worked out on the device, where the text runs from left
@@ -197,6 +197,22 @@ void TEMWParser::ReopenClip()
 double TEMWParser::TextUnitX() { return FX() * std::fabs(XScale) * CalX; }
 
 double TEMWParser::TextUnitY() { return FY() * std::fabs(YScale) * CalY; }
+
+bool TEMWParser::GlyphExtent(const std::u16string &Glyphs, std::int32_t &Width)
+{
+    TFontFace *face = DC->CurrentFace();
+    if (!face)
+        return false;
+    double w = 0;
+    for (char16_t g : Glyphs)
+        w += std::nearbyint(face->GlyphAdvance(g));
+    const LOGFONTW &f = DC->CurrentFont();
+    const int avg = face->TextMetrics().AveCharWidth;
+    if (f.lfWidth != 0 && avg > 0)
+        w = w * std::fabs(double(f.lfWidth)) / avg;
+    Width = SafeRound(w);
+    return true;
+}
 
 double TEMWParser::TextHeightWg()
 {
@@ -259,8 +275,13 @@ void TEMWParser::DoExtTextOut(const TEmfRecord &Rec)
         } else {
             // Without advances the font tells the width, as GDI measures it.
             TEmfSize s;
-            const bool measured = t.Wide ? DC->GetTextExtentPoint32W(t.Text.data(), int(n), s)
-                                         : DC->GetTextExtentPoint32A(t.Bytes.data(), int(n), s);
+            bool measured;
+            if (t.Glyphs) {
+                measured = GlyphExtent(t.Text, s.cx);
+            } else {
+                measured = t.Wide ? DC->GetTextExtentPoint32W(t.Text.data(), int(n), s)
+                                  : DC->GetTextExtentPoint32A(t.Bytes.data(), int(n), s);
+            }
             t.W = measured ? s.cx : t.Rect.Right - double(t.Rect.Left);
         }
 

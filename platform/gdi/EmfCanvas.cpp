@@ -36,13 +36,23 @@ int EmHeight(const TEmfLogFont &Font)
 
 } // namespace
 
-TMetafileCanvas::TMetafileCanvas(int Width, int Height)
-    : FWidth(std::max(1, Width)), FHeight(std::max(1, Height))
+TMetafileCanvas::TMetafileCanvas(int Width, int Height) { Restart(Width, Height); }
+
+void TMetafileCanvas::Restart(int Width, int Height)
 {
+    FWidth = std::max(1, Width);
+    FHeight = std::max(1, Height);
     FWriter = std::make_unique<TEmfWriter>(FWidth, FHeight);
-    FKinds.push_back(KindFree); // slot 0: the metafile itself
-    FPens.emplace_back();
-    FFonts.emplace_back();
+    FClosed = false;
+    FAny = false;
+    FMinX = FMinY = FMaxX = FMaxY = 0;
+    FCurX = FCurY = 0;
+    FTextAlign = EMF_TA_LEFT | EMF_TA_TOP;
+    FKinds.assign(1, KindFree); // slot 0: the metafile itself
+    FPens.assign(1, TPenInfo{});
+    FFonts.assign(1, TEmfLogFont{});
+    FPen = TPenInfo{};
+    FFont = TEmfLogFont{};
     FFont.Height = -16;
 }
 

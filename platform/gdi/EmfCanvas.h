@@ -64,6 +64,10 @@ public:
     // The whole bitmap stretched into Dest (both corners inclusive).
     void StretchDIBits(const TEmfRect &Dest, const TEmfBitmap &Bitmap);
 
+    // Drops what was recorded and starts again on a surface of a new size;
+    // the canvas object itself stays valid.
+    void Restart(int Width, int Height);
+
     // Ends the recording and hands out the metafile. The canvas is spent:
     // any further call raises std::logic_error.
     TMetafile Close();

@@ -439,13 +439,13 @@ std::unique_ptr<TFontFace> TFontService::OpenFace(const TFontFaceInfo &Face, int
 std::unique_ptr<TFontFace> TFontService::Open(const TLogFont &Font)
 {
     const TFontFaceInfo *best = nullptr;
-    long bestScore = 0;
+    long long bestScore = 0;
     const std::vector<TFontFaceInfo> faces = FamilyFaces(Font.FaceName);
     for (const TFontFaceInfo &f : faces) {
         if (!f.TrueType)
             continue;
         // Italic matters most, then the weight; the list's order breaks ties.
-        const long score = (f.Italic != Font.Italic ? 10000 : 0) + std::abs(f.Weight - Font.Weight);
+        const long long score = (f.Italic != Font.Italic ? 10000 : 0) + std::llabs((long long)f.Weight - Font.Weight);
         if (!best || score < bestScore) {
             best = &f;
             bestScore = score;

@@ -66,26 +66,26 @@ TMetafile SamplePicture(const std::u16string &Caption)
     return c.Close();
 }
 
-struct TPageSpec {
+struct TPageSetup {
     TPDFPageSize Size;
     TPDFPageOrientation Orientation;
     std::string Text;
 };
 
-const TPageSpec ThreePages[] = {
+const TPageSetup ThreePages[] = {
     {psA4, poPagePortrait, "Erste Seite"},
     {psLetter, poPageLandscape, "Zweite Seite"},
     {psA5, poPagePortrait, "Dritte Seite"},
 };
 
 // Sets the page up, writes its text directly and plays a picture onto it.
-void FillPage(TPDFDocument &Doc, const TPageSpec &Spec)
+void FillPage(TPDFDocument &Doc, const TPageSetup &Setup)
 {
     TPDFPage *page = Doc.CurrentPage();
-    page->SetSize(Spec.Size);
-    page->SetOrientation(Spec.Orientation);
+    page->SetSize(Setup.Size);
+    page->SetOrientation(Setup.Orientation);
     page->SetActiveFont(stdfHelvetica, 14);
-    page->TextOut(50, 60, 0, PDFString(Spec.Text));
+    page->TextOut(50, 60, 0, PDFString(Setup.Text));
     page->PlayMetaFile(SamplePicture(u"Bild"), 50, 200, 1, 1);
 }
 

@@ -21,6 +21,9 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t EMR_CREATEBRUSHINDIRECT = 39;
 constexpr std::uint32_t EMR_SELECTOBJECT = 37;
 constexpr std::uint32_t EMR_SETWORLDTRANSFORM = 35;
+constexpr std::uint32_t EMR_SETSTRETCHBLTMODE = 21;
+constexpr std::uint32_t EMR_SETTEXTCOLOR = 24;
+constexpr std::uint32_t EMR_EXTTEXTOUTW = 84;
 constexpr std::uint32_t EMR_BITBLT = 76;
 constexpr std::uint32_t EMR_STRETCHBLT = 77;
 constexpr std::uint32_t EMR_MASKBLT = 78;
@@ -303,6 +306,8 @@ TEST(EmfBitmaps, PixelsWhereTheRecordsPutThem)
                   {3, 2, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0, 1, 2, 0, 1}};
     const Dib quad = Rgb(2, 2, {Red, Green, Blue, White});
     const Dib black = Rgb(1, 1, {Black});
+    // One bit, 2 x 2: black, white on top, white, black below; index 0 is white.
+    const Dib invertedTable{Header(2, 2, 1) + Table({White, Black}), {0x40, 0, 0, 0, 0x80, 0, 0, 0}};
     // 20 x 20 in quadrants red, green / blue, black (tiny images do not
     // render pixel-exact).
     std::vector<TPDFColorRef> quadrants;
@@ -320,16 +325,33 @@ TEST(EmfBitmaps, PixelsWhereTheRecordsPutThem)
         EmfBytes Record;
         std::vector<Probe> Probes;
         int Tolerance = 0;
+        int StretchMode = 0; // EMR_SETSTRETCHBLTMODE first when set
     } cases[] = {
         {"RLE8 keeps its colours; gaps stay white", EMR_STRETCHDIBITS,
          StretchDIBits({8, 8, 47, 27}, 8, 8, 40, 20, 0, 0, 4, 2, rle),
          {{13, 13, Red}, {23, 13, Green}, {33, 13, White}, {43, 13, Blue}, {13, 23, Blue}, {33, 23, Blue},
           {43, 23, White}, {4, 4, White}, {52, 13, White}}},
+        {"one bit with white first in the table (CCITT)", EMR_STRETCHDIBITS,
+         StretchDIBits({10, 20, 49, 39}, 10, 20, 40, 20, 0, 0, 2, 2, invertedTable),
+         {{15, 25, Black}, {45, 25, White}, {15, 35, White}, {45, 35, Black}, {8, 25, White}}},
+        {"one bit, black first (CCITT)", EMR_STRETCHDIBITS,
+         StretchDIBits({10, 20, 49, 39}, 10, 20, 40, 20, 0, 0, 8, 8, Checker()),
+         {{12, 21, Black}, {17, 21, White}, {12, 24, White}, {47, 37, White}}},
         {"stretched 24 bit", EMR_STRETCHDIBITS, StretchDIBits({10, 20, 49, 39}, 10, 20, 40, 20, 0, 0, 2, 2, quad),
          {{15, 25, Red}, {45, 25, Green}, {15, 35, Blue}, {45, 35, White}, {8, 25, White}, {15, 42, White}}},
         {"mirrored by a negative destination width", EMR_STRETCHDIBITS,
          StretchDIBits({10, 20, 49, 39}, 10, 20, -40, 20, 0, 0, 2, 2, quad),
-         {{15, 25, Green}, {45, 25, Red}, {15, 35, White}, {45, 35, Blue}}},
+         {{15, 25, Green}, {45, 25, Red}, {15, 35, White}, {45, 35, Blue}},
+         0,
+         3},
+        {"mirrored by a negative destination height", EMR_STRETCHDIBITS,
+         StretchDIBits({10, 20, 49, 39}, 10, 20, 40, -20, 0, 0, 2, 2, quad),
+         {{15, 25, Blue}, {45, 25, White}, {15, 35, Red}, {45, 35, Green}}},
+        {"HALFTONE does not mirror", EMR_STRETCHDIBITS,
+         StretchDIBits({10, 20, 49, 39}, 10, 20, -40, 20, 0, 0, 2, 2, quad),
+         {{15, 25, Red}, {45, 25, Green}, {15, 35, Blue}, {45, 35, White}},
+         0,
+         4},
         {"NOTSRCCOPY inverts", EMR_STRETCHDIBITS,
          StretchDIBits({10, 20, 49, 39}, 10, 20, 40, 20, 0, 0, 2, 2, quad, NOTSRCCOPY),
          {{15, 25, PDFRGB(0, 255, 255)}, {45, 35, Black}}},
@@ -357,6 +379,8 @@ TEST(EmfBitmaps, PixelsWhereTheRecordsPutThem)
         TempDir dir;
         EmfBuilder e;
         e.Page(64, 48);
+        if (c.StretchMode)
+            e.Add(EMR_SETSTRETCHBLTMODE, {c.StretchMode});
         e.Add(c.Type, c.Record);
         const Page p = Convert(dir, e.Build());
         const TPnm px = Render(dir, p.Pdf);
@@ -416,6 +440,34 @@ TEST(EmfBitmaps, RecordsWithoutBitmaps)
         EXPECT_EQ(p.Images, 0);
         ExpectQpdfCheck(p.Pdf);
     }
+}
+
+TEST(EmfBitmaps, BitBltInsideATextRun)
+{
+    // The fill of a BITBLT between text records takes the brush colour; the
+    // text colour comes back for the text after it.
+    EmfBuilder e;
+    e.Page(32, 32);
+    SolidBrush(e, Red);
+    EmfBytes noText{0, 0, -1, -1, 1, 0, 0};
+    noText.F32(1).F32(1).Words({0, 0, 0, 0, 0, 0, 0, -1, -1, 0});
+    e.Add(EMR_EXTTEXTOUTW, noText);
+    e.Add(EMR_SETTEXTCOLOR, {Blue});
+    e.Add(EMR_BITBLT, Blit(EMR_BITBLT, {10, 10, 19, 19}, 10, 10, 10, 10, PATCOPY, Dib{}));
+    e.Add(EMR_SETTEXTCOLOR, {Green});
+    e.Add(EMR_EXTTEXTOUTW, noText);
+    TempDir dir;
+    const Page p = Convert(dir, e.Build());
+    // Colours and painting in order, repeats folded.
+    std::vector<std::string> ops;
+    for (const std::string &l : p.Lines) {
+        const bool colour = l.size() > 3 && l.compare(l.size() - 3, 3, " rg") == 0;
+        if ((colour || l == "f") && (ops.empty() || ops.back() != l))
+            ops.push_back(l);
+    }
+    // The end record leaves text mode: the brush colour once more.
+    EXPECT_EQ(ops, (std::vector<std::string>{"1 0 0 rg", "0 0 1 rg", "1 0 0 rg", "f", "0 1 0 rg", "1 0 0 rg"}))
+        << p.Content();
 }
 
 TEST(EmfBitmaps, TinyDestinationWithEmptyBoundsIsSkipped)

@@ -40,10 +40,11 @@ constexpr std::uint32_t TA_UPDATECP_ = 1, TA_RIGHT_ = 2, TA_CENTER_ = 6, TA_BOTT
 // Page of the fixtures: 400 x 300 pixels at 96 dpi, 300 x 225 points.
 constexpr int PageW = 400, PageH = 300;
 
-EmfBytes FontBody(std::uint32_t Ih, int Height, const std::u16string &Face, int Escapement = 0)
+EmfBytes FontBody(std::uint32_t Ih, int Height, const std::u16string &Face, int Escapement = 0, int Width = 0,
+                  int Weight = 400)
 {
     EmfBytes b;
-    b.U32(Ih).I32(Height).I32(0).I32(Escapement).I32(Escapement).I32(400);
+    b.U32(Ih).I32(Height).I32(Width).I32(Escapement).I32(Escapement).I32(Weight);
     b.U8(0).U8(0).U8(0).U8(1).U8(0).U8(0).U8(0).U8(0);
     std::u16string face = Face;
     face.resize(32, u'\0');
@@ -550,6 +551,31 @@ TEST_F(PDFEMFText, DamagedRecordsAreSkipped)
         EXPECT_EQ(pdf.Content().find(" re\n"), std::string::npos) << pdf.Content();
         EXPECT_EQ(RunTool("qpdf --check " + Quote(pdf.Pdf())).Exit, 0);
     }
+    // Values at the ends of the integers in the font and the text records,
+    // the current position moving by them.
+    const int big = 2147483647, small = -2147483647 - 1;
+    for (bool oddFont : {true, false})
+        for (int extreme : {big, small})
+            for (std::uint32_t align : {TA_UPDATECP_ | TA_BOTTOM_ | TA_CENTER_, TA_UPDATECP_ | TA_RIGHT_, TA_UPDATECP_}) {
+                SCOPED_TRACE(std::to_string(oddFont) + " " + std::to_string(extreme) + " " + std::to_string(align));
+                EmfBuilder e = TextEmf();
+                e.Handles = 3;
+                e.Add(R_EXTCREATEFONTINDIRECTW, FontBody(2, extreme, u"Arial", extreme, extreme, extreme));
+                if (oddFont)
+                    e.Add(R_SELECTOBJECT, {2});
+                e.Add(R_MOVETOEX, {extreme, extreme});
+                e.Add(R_SETTEXTALIGN, {std::int32_t(align)});
+                e.Add(R_EXTTEXTOUTW, ExtTextOutBody({extreme, extreme, u"odd", {extreme, extreme, extreme}, OPAQUE_,
+                                                     {small, small, big, big}}));
+                e.Add(R_EXTTEXTOUTW,
+                      ExtTextOutBody({extreme, extreme, u"odd", {}, CLIPPED, {small, small, big, big}}));
+                e.Add(R_SMALLTEXTOUT, SmallTextOutBody(extreme, extreme, u"odd", 0, {small, small, big, big}));
+                e.Add(R_SELECTOBJECT, {1});
+                e.Add(R_SETTEXTALIGN, {0});
+                e.Add(R_EXTTEXTOUTW, ExtTextOutBody({50, 150, u"after", {}, 0, {}}));
+                TConverted pdf(e.Build());
+                EXPECT_NE(pdf.Content().find("(after) Tj"), std::string::npos);
+            }
 }
 
 // Under a mapping of two device pixels a unit the advances, the font and the
@@ -644,6 +670,16 @@ TEST_F(PDFEMFText, GlyphIndexesTakeTheirAdvances)
             ASSERT_NE(w, nullptr) << text;
             EXPECT_NEAR(w->XMin, (40 + x) * 0.75, 0.5) << text;
         }
+    }
+    {
+        // Without advances right alignment takes the glyphs' own widths:
+        // 10.7, 10.7 and 11.6 units, rounded each.
+        EmfBuilder e = TextEmf();
+        e.Add(R_SETTEXTALIGN, {std::int32_t(TA_RIGHT_)});
+        e.Add(R_EXTTEXTOUTW, ExtTextOutBody({200, 100, glyphs, {}, GLYPH_INDEX, {}}));
+        TConverted pdf(e.Build());
+        ASSERT_EQ(pdf.Matrices().size(), 1u);
+        EXPECT_NEAR(pdf.Matrices()[0][4], (200 - 34) * 0.75, 0.01);
     }
     // The short record's glyph form, placed by its baseline.
     EmfBuilder e = TextEmf();

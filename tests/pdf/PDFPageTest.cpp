@@ -177,6 +177,9 @@ TEST(PDFPage, TheDrawingCanvasFollowsThePageSize)
         EXPECT_EQ(d.Canvas()->Height(), 816);
         d.CurrentPage()->SetWidth(300);
         EXPECT_EQ(d.Canvas()->Width(), 400);
+        // The canvas handed out before the change is the same object, now empty.
+        EXPECT_EQ(d.Canvas(), c);
+        c->Rectangle(0, 0, 10, 10);
     });
     // A page whose canvas is still open cannot open a second one.
     Generate([](TPDFDocument &d) {
