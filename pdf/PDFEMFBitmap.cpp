@@ -20,7 +20,7 @@ struct TEMWParser::TRecordDib {
 
 namespace {
 
-constexpr std::uint32_t EMR_BITBLT_ROPS[] = {SRCCOPY,   BLACKNESS, DSTINVERT, MERGECOPY, MERGEPAINT,
+constexpr std::uint32_t kBitBltRops[] = {SRCCOPY,   BLACKNESS, DSTINVERT, MERGECOPY, MERGEPAINT,
                                              NOTSRCCOPY, NOTSRCERASE, PATCOPY, PATPAINT,  SRCAND,
                                              SRCERASE,  SRCINVERT, SRCPAINT,  WHITENESS};
 
@@ -29,7 +29,7 @@ constexpr std::uint32_t kDibCopyRop = 0x00B8074A;
 
 bool Converted(std::uint32_t Rop)
 {
-    for (std::uint32_t r : EMR_BITBLT_ROPS)
+    for (std::uint32_t r : kBitBltRops)
         if (r == Rop)
             return true;
     return false;
