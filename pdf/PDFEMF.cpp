@@ -799,6 +799,11 @@ void TEMWParser::DoSelectObject(const TEmfRecord &Rec)
                 SetBrushColor(true);
         };
         auto pen = [&](COLORREF c, double gray) {
+            // a solid pen: the style of a null or dashed pen before must not stay
+            if (CPen.lopnStyle != PS_SOLID) {
+                CPen.lopnStyle = PS_SOLID;
+                WriteDash(PS_SOLID);
+            }
             CPen.lopnColor = c;
             FCanvas->SetColorStroke(GrayToPDFColor(gray));
             CPen.lopnWidth = FX() * std::fabs(XScale);

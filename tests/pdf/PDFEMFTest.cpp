@@ -127,6 +127,13 @@ TEST(PDFEMF, HeaderAndEndOnlyWriteLineCapAndJoin)
 {
     EmfBuilder b;
     EXPECT_EQ(Convert(b), (std::vector<std::string>{"2 J", "2 j"}));
+    // clipped to the frame (hundredths of a millimetre at 96 dpi) without a "q" of its own
+    TPDFEMFParseOptions framed;
+    framed.UseFrame = true;
+    EmfBuilder page;
+    page.Page(100, 100);
+    page.Frame[0] = page.Frame[1] = 254;
+    EXPECT_EQ(Convert(page, framed), (std::vector<std::string>{"2 J", "2 j", "n", "7.5 67.5 66.75 -66.75 re", "W", "n"}));
     const TMetafile mf(Bytes(b));
     TPDFEngine e;
     TPDFFonts fonts(&e);
@@ -462,6 +469,12 @@ TEST(PDFEMF, MappingAndStateRecordsMatchPlainDrawing)
              b.Add(R_RECTANGLE, {5, 5, 20, 20});
          },
          [](EmfBuilder &b) { b.Add(R_RECTANGLE, {20, 20, 50, 50}); }},
+        {"rounded corners are a size, not moved by the window origin",
+         [](EmfBuilder &b) {
+             b.Add(R_SETWINDOWORGEX, {100, 100});
+             b.Add(44, {110, 110, 150, 150, 20, 20});
+         },
+         [](EmfBuilder &b) { b.Add(44, {10, 10, 50, 50, 20, 20}); }},
         {"clockwise arc runs from its end",
          [](EmfBuilder &b) {
              b.Add(57, {2});
@@ -490,4 +503,165 @@ TEST(PDFEMF, MappingAndStateRecordsMatchPlainDrawing)
         c.Plain(plain);
         EXPECT_EQ(Joined(Convert(variant)), Joined(Convert(plain)));
     }
+}
+
+// A stock pen after a null or dashed pen draws solid lines again.
+TEST(PDFEMF, StockPenAfterNullPenStrokes)
+{
+    EmfBuilder b;
+    b.Page(100, 100);
+    b.Handles = 2;
+    b.Add(R_CREATEPEN, {1, 1, 1, 0, 0});
+    b.Add(R_SELECTOBJECT, {1});
+    b.Add(R_SELECTOBJECT, {Stock(8)});
+    b.Add(R_SELECTOBJECT, {Stock(7)});
+    b.Add(R_MOVETOEX, {10, 10});
+    b.Add(R_LINETO, {90, 10});
+    const std::vector<std::string> lines = Convert(b);
+    const std::string all = Joined(lines);
+    EXPECT_EQ(lines.back(), "S") << all;
+    EXPECT_NE(all.find("[] 0 d\n"), std::string::npos) << all;
+    EXPECT_EQ(lines[lines.size() - 4], "0.75 w") << all;
+}
+
+// A metafile of an independent producer: gnuplot's plot in an anisotropic
+// mapping, with created pens, moves and lines.
+TEST(PDFEMF, GnuplotMetafileConverts)
+{
+    if (RunTool("gnuplot --version").Exit != 0)
+        GTEST_SKIP() << "gnuplot missing (scripts/setup installs gnuplot-nox)";
+    TempDir dir;
+    WriteFile(dir.File("plot.gp"), "set terminal emf size 400,300\nset output '" + dir.File("plot.emf")
+                                       + "'\nunset key\nunset tics\nplot sin(x) lw 3 lc rgb '#ff0000'\n");
+    const ToolResult plot = RunTool("gnuplot " + Quote(dir.File("plot.gp")));
+    ASSERT_EQ(plot.Exit, 0) << plot.Output;
+    const std::string data = ReadFile(dir.File("plot.emf"));
+    const TMetafile mf(std::vector<std::uint8_t>(data.begin(), data.end()));
+    SaveSeedFile("emf_convert", mf.Data());
+    const std::string pdf = dir.File("plot.pdf");
+    WriteEmfAsPdf(mf, pdf, 96, TPDFEMFParseOptions());
+    const ToolResult check = RunTool("qpdf --check " + Quote(pdf));
+    EXPECT_EQ(check.Exit, 0) << check.Output;
+    ASSERT_EQ(RunTool("pdftoppm -r 96 -aa no -aaVector no -singlefile " + Quote(pdf) + " " + Quote(dir.File("p"))).Exit,
+              0);
+    const TPnm page = ReadPnm(dir.File("p.ppm"));
+    // its millimetres are whole numbers: the resolution is near 96 dpi, not exactly
+    EXPECT_NEAR(page.Width, 400, 6);
+    EXPECT_NEAR(page.Height, 300, 6);
+    // the red curve crosses the whole plot, the black border frames it
+    int red = 0, black = 0;
+    for (int y = 0; y < page.Height; ++y)
+        for (int x = 0; x < page.Width; ++x) {
+            const auto c = page.At(x, y);
+            red += (c & 0xFF) > 200 && ((c >> 8) & 0xFF) < 60 && ((c >> 16) & 0xFF) < 60;
+            black += (c & 0xFFFFFF) == 0;
+        }
+    EXPECT_GT(red, 1000);
+    EXPECT_GT(black, 800);
+}
+
+// The operators of single records and short sequences (after "2 J", "2 j").
+TEST(PDFEMF, RecordOperatorSequences)
+{
+    struct TCase {
+        const char *Name;
+        std::function<void(EmfBuilder &)> Add;
+        std::vector<std::string> Ops;
+    };
+    const TCase cases[] = {
+        {"polygon, closed and painted by the fill mode",
+         [](EmfBuilder &b) { b.Add(R_POLYGON, {0, 0, 0, 0, 3, 0, 0, 60, 0, 60, 60}); },
+         {"n", "m", "l", "l", "h", "B*"}},
+        {"polygon under WINDING with a null pen",
+         [](EmfBuilder &b) {
+             b.Add(R_SETPOLYFILLMODE, {2});
+             b.Add(R_SELECTOBJECT, {Stock(8)});
+             b.Add(R_POLYGON, {0, 0, 0, 0, 3, 0, 0, 60, 0, 60, 60});
+         },
+         {"n", "m", "l", "l", "h", "f"}},
+        {"two figures in one bracket",
+         [](EmfBuilder &b) {
+             b.Add(R_BEGINPATH);
+             b.Add(R_POLYGON, {0, 0, 0, 0, 3, 0, 0, 60, 0, 60, 60});
+             b.Add(R_POLYLINE, {0, 0, 0, 0, 2, 5, 5, 50, 50});
+             b.Add(R_ENDPATH);
+             b.Add(62, {0, 0, 0, 0});
+         },
+         {"n", "m", "m", "l", "l", "m", "l", "f*", "n"}},
+        {"aborted bracket",
+         [](EmfBuilder &b) {
+             b.Add(R_BEGINPATH);
+             b.Add(R_LINETO, {50, 50});
+             b.Add(68);
+             b.Add(62, {0, 0, 0, 0});
+         },
+         {"n", "n", "n"}},
+        {"hollow rectangle with a null pen",
+         [](EmfBuilder &b) {
+             b.Add(R_SELECTOBJECT, {Stock(5)});
+             b.Add(R_SELECTOBJECT, {Stock(8)});
+             b.Add(R_RECTANGLE, {10, 10, 50, 50});
+         },
+         {"rg", "re", "n"}},
+        {"empty rectangle", [](EmfBuilder &b) { b.Add(R_RECTANGLE, {10, 10, 10, 50}); }, {"n"}},
+        {"two clip rectangles in a row",
+         [](EmfBuilder &b) {
+             b.Add(R_INTERSECTCLIPRECT, {0, 0, 50, 50});
+             b.Add(R_INTERSECTCLIPRECT, {10, 10, 40, 40});
+         },
+         {"q", "n", "re", "W", "n", "Q", "RG", "rg", "q", "n", "re", "W", "n"}},
+        {"an empty region removes the clip",
+         [](EmfBuilder &b) {
+             b.Add(R_INTERSECTCLIPRECT, {0, 0, 50, 50});
+             b.Add(R_EXTSELECTCLIPRGN, {0, 5});
+         },
+         {"q", "n", "re", "W", "n", "Q", "RG", "rg"}},
+        {"clip path under ALTERNATE",
+         [](EmfBuilder &b) {
+             b.Add(R_BEGINPATH);
+             b.Add(R_RECTANGLE, {10, 10, 50, 50});
+             b.Add(R_ENDPATH);
+             b.Add(67, {5});
+         },
+         {"n", "q", "m", "re", "W*", "n"}},
+        {"pixel in the pen's colour",
+         [](EmfBuilder &b) {
+             b.Add(R_SELECTOBJECT, {Stock(7)});
+             b.Add(15, {20, 20, 0});
+         },
+         {"G", "w", "n", "m", "l", "S"}},
+        {"pixel in another colour",
+         [](EmfBuilder &b) {
+             b.Add(R_SELECTOBJECT, {Stock(7)});
+             b.Add(15, {20, 20, 0xFF});
+         },
+         {"G", "w", "n", "RG", "m", "l", "S", "RG"}},
+        {"polydraw closing its figure with a line",
+         [](EmfBuilder &b) {
+             b.Add(R_POLYDRAW, EmfBytes{0, 0, 0, 0, 3, 10, 10, 50, 10, 50, 50}.U8(6).U8(2).U8(3));
+             b.Add(R_LINETO, {90, 90});
+         },
+         {"n", "m", "m", "l", "l", "l", "S", "m", "l", "S"}},
+        {"angle arc of more than a turn",
+         [](EmfBuilder &b) { b.Add(R_ANGLEARC, EmfBytes{50, 50, 20}.F32(0).F32(400)); },
+         {"m", "l", "m", "c", "c", "c", "c", "S"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EmfBuilder b;
+        b.Page(100, 100);
+        c.Add(b);
+        const std::vector<std::string> lines = Convert(b);
+        std::vector<std::string> ops;
+        for (std::size_t i = 2; i < lines.size(); ++i)
+            ops.push_back(Op(lines[i]));
+        EXPECT_EQ(ops, c.Ops) << Joined(lines);
+    }
+    // After the figure closed by the polydraw the current position is its start.
+    EmfBuilder b;
+    b.Page(100, 100);
+    b.Add(R_POLYDRAW, EmfBytes{0, 0, 0, 0, 3, 10, 10, 50, 10, 50, 50}.U8(6).U8(2).U8(3));
+    b.Add(R_LINETO, {90, 90});
+    const std::vector<std::string> lines = Convert(b);
+    EXPECT_EQ(lines[lines.size() - 3], "7.5 67.5 m");
 }
