@@ -729,3 +729,21 @@ TEST_F(PDFEMFText, ReportPageText)
     EXPECT_EQ(dark, 0);
     EXPECT_EQ(img.At(20, 20), PDFRGB(0, 255, 0));
 }
+
+// A record that fails after opening its clip (here: no font at all to
+// show the text with) still closes it.
+TEST_F(PDFEMFText, FailedTextClosesItsClip)
+{
+    TScopedFonts none({});
+    EmfBuilder e = TextEmf();
+    e.Add(R_EXTTEXTOUTW, ExtTextOutBody({120, 90, u"ab", {10, 10}, CLIPPED, {100, 80, 200, 120}}));
+    e.Add(R_SMALLTEXTOUT, SmallTextOutBody(200, 100, u"1000", 0, {100, 80, 300, 140}));
+    TConverted pdf(e.Build());
+    int depth = 0, clips = 0;
+    for (const std::string &l : pdf.Lines()) {
+        depth += l == "q" ? 1 : l == "Q" ? -1 : 0;
+        clips += l == "W";
+    }
+    EXPECT_EQ(clips, 2) << pdf.Content();
+    EXPECT_EQ(depth, 1) << pdf.Content(); // the canvas's own
+}
