@@ -20,9 +20,9 @@ struct TEMWParser::TRecordDib {
 
 namespace {
 
-constexpr std::uint32_t kBitBltRops[] = {SRCCOPY,   BLACKNESS, DSTINVERT, MERGECOPY, MERGEPAINT,
-                                             NOTSRCCOPY, NOTSRCERASE, PATCOPY, PATPAINT,  SRCAND,
-                                             SRCERASE,  SRCINVERT, SRCPAINT,  WHITENESS};
+constexpr std::uint32_t kBitBltRops[] = {SRCCOPY, BLACKNESS, DSTINVERT, MERGECOPY, MERGEPAINT,
+                                         NOTSRCCOPY, NOTSRCERASE, PATCOPY, PATPAINT, SRCAND,
+                                         SRCERASE, SRCINVERT, SRCPAINT, WHITENESS};
 
 // A raster operation some drivers record for plain copies of DIBs.
 constexpr std::uint32_t kDibCopyRop = 0x00B8074A;
