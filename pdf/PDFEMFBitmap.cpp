@@ -20,16 +20,16 @@ struct TEMWParser::TRecordDib {
 
 namespace {
 
-constexpr std::uint32_t EMR_BITBLT_ROPS[] = {SRCCOPY,   BLACKNESS, DSTINVERT, MERGECOPY, MERGEPAINT,
-                                             NOTSRCCOPY, NOTSRCERASE, PATCOPY, PATPAINT,  SRCAND,
-                                             SRCERASE,  SRCINVERT, SRCPAINT,  WHITENESS};
+constexpr std::uint32_t kBitBltRops[] = {SRCCOPY, BLACKNESS, DSTINVERT, MERGECOPY, MERGEPAINT,
+                                         NOTSRCCOPY, NOTSRCERASE, PATCOPY, PATPAINT, SRCAND,
+                                         SRCERASE, SRCINVERT, SRCPAINT, WHITENESS};
 
 // A raster operation some drivers record for plain copies of DIBs.
 constexpr std::uint32_t kDibCopyRop = 0x00B8074A;
 
 bool Converted(std::uint32_t Rop)
 {
-    for (std::uint32_t r : EMR_BITBLT_ROPS)
+    for (std::uint32_t r : kBitBltRops)
         if (r == Rop)
             return true;
     return false;

@@ -117,6 +117,51 @@ struct TEMWParser::TTextRecord {
         ComposeMarks(Text, Values, int(Stride));
     }
 
+    // Font, colour, advances, position and the text itself.
+    void Draw()
+    {
+        P.SetFontColor();
+        P.SetCurFont();
+        if (Wide)
+            CheckCombine();
+        const std::size_t n = Wide ? Text.size() : Bytes.size();
+
+        if (!Values.empty()) {
+            const double unit = P.TextUnitX();
+            Advances.resize(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double v = Values[i * Stride];
+                Advances[i] = float(v * unit);
+                W += v;
+            }
+        } else {
+            // Without advances the font tells the width, as GDI measures it.
+            TEmfSize s;
+            bool measured;
+            if (Glyphs)
+                measured = P.GlyphExtent(Text, s.cx);
+            else
+                measured = Wide ? P.DC->GetTextExtentPoint32W(Text.data(), int(n), s)
+                                : P.DC->GetTextExtentPoint32A(Bytes.data(), int(n), s);
+            W = measured ? s.cx : Rect.Right - double(Rect.Left);
+        }
+
+        CalcPosition();
+        TPDFCanvas &c = *P.FCanvas;
+        const double angle = P.CFont.lfEscapement / 10.0;
+        const float *dx = Advances.empty() ? nullptr : Advances.data();
+        if (Wide && Glyphs)
+            c.ExtGlyphTextOut(X, Y, angle, Text.data(), int(n), dx);
+        else if (Wide && dx)
+            c.ExtUnicodeTextOut(X, Y, angle, Text.data(), int(n), dx);
+        else if (Wide)
+            c.UnicodeTextOut(X, Y, angle, Text.data(), int(n));
+        else if (dx)
+            c.ExtTextOut(X, Y, angle, PDFString(Bytes), dx);
+        else
+            c.TextOut(X, Y, angle, PDFString(Bytes));
+    }
+
     // X, Y from the reference point or the current position, the alignment,
     // the escapement and the font's metrics.
     void CalcPosition()
@@ -257,47 +302,12 @@ void TEMWParser::DoExtTextOut(const TEmfRecord &Rec)
     FCanvas->TextFromBaseLine(false);
     t.Glyphs = (t.Options & ETO_GLYPH_INDEX) != 0;
     t.SetClipAndOpaque(true);
-    if (t.Count != 0) {
-        SetFontColor();
-        SetCurFont();
-        if (t.Wide)
-            t.CheckCombine();
-        const std::size_t n = t.Wide ? t.Text.size() : t.Bytes.size();
-
-        if (!t.Values.empty()) {
-            const double unit = TextUnitX();
-            t.Advances.resize(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                const double v = t.Values[i * t.Stride];
-                t.Advances[i] = float(v * unit);
-                t.W += v;
-            }
-        } else {
-            // Without advances the font tells the width, as GDI measures it.
-            TEmfSize s;
-            bool measured;
-            if (t.Glyphs) {
-                measured = GlyphExtent(t.Text, s.cx);
-            } else {
-                measured = t.Wide ? DC->GetTextExtentPoint32W(t.Text.data(), int(n), s)
-                                  : DC->GetTextExtentPoint32A(t.Bytes.data(), int(n), s);
-            }
-            t.W = measured ? s.cx : t.Rect.Right - double(t.Rect.Left);
-        }
-
-        t.CalcPosition();
-        const double angle = CFont.lfEscapement / 10.0;
-        const float *dx = t.Advances.empty() ? nullptr : t.Advances.data();
-        if (t.Wide && t.Glyphs)
-            FCanvas->ExtGlyphTextOut(t.X, t.Y, angle, t.Text.data(), int(n), dx);
-        else if (t.Wide && dx)
-            FCanvas->ExtUnicodeTextOut(t.X, t.Y, angle, t.Text.data(), int(n), dx);
-        else if (t.Wide)
-            FCanvas->UnicodeTextOut(t.X, t.Y, angle, t.Text.data(), int(n));
-        else if (dx)
-            FCanvas->ExtTextOut(t.X, t.Y, angle, PDFString(t.Bytes), dx);
-        else
-            FCanvas->TextOut(t.X, t.Y, angle, PDFString(t.Bytes));
+    try {
+        if (t.Count != 0)
+            t.Draw();
+    } catch (...) {
+        t.SetClipAndOpaque(false); // the record's "q" does not outlive it
+        throw;
     }
     t.SetClipAndOpaque(false);
 }
@@ -361,30 +371,37 @@ void TEMWParser::DoSmallTextOut(const TEmfRecord &Rec)
         FCanvas->NewPath();
     }
 
-    const double py = placeY();
-    SetFontColor();
-    SetCurFont();
-
-    TEmfSize ext;
-    const bool measured = small ? DC->GetTextExtentPoint32A(bytes.data(), int(bytes.size()), ext)
-                                : DC->GetTextExtentPoint32W(text.data(), int(text.size()), ext);
-    double px = GX(true, x);
-    if (measured) {
-        if (HorMode == hjCenter)
-            px -= ext.cx * TextUnitX() / 2;
-        else if (HorMode == hjRight)
-            px -= ext.cx * TextUnitX();
-    }
-    if (small)
-        FCanvas->TextOut(px, py, angle, PDFString(bytes));
-    else
-        FCanvas->UnicodeTextOut(px, py, angle, text.data(), int(text.size()));
-
-    if (hasRect) {
+    auto closeClip = [&] {
+        if (!hasRect)
+            return;
         FCanvas->GStateRestore();
         FCha = true;
         CurFill = fillInClip;
         if (closedClip)
             ReopenClip();
+    };
+    try {
+        const double py = placeY();
+        SetFontColor();
+        SetCurFont();
+
+        TEmfSize ext;
+        const bool measured = small ? DC->GetTextExtentPoint32A(bytes.data(), int(bytes.size()), ext)
+                                    : DC->GetTextExtentPoint32W(text.data(), int(text.size()), ext);
+        double px = GX(true, x);
+        if (measured) {
+            if (HorMode == hjCenter)
+                px -= ext.cx * TextUnitX() / 2;
+            else if (HorMode == hjRight)
+                px -= ext.cx * TextUnitX();
+        }
+        if (small)
+            FCanvas->TextOut(px, py, angle, PDFString(bytes));
+        else
+            FCanvas->UnicodeTextOut(px, py, angle, text.data(), int(text.size()));
+    } catch (...) {
+        closeClip(); // the record's "q" does not outlive it
+        throw;
     }
+    closeClip();
 }

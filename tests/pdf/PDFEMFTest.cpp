@@ -127,6 +127,13 @@ TEST(PDFEMF, HeaderAndEndOnlyWriteLineCapAndJoin)
 {
     EmfBuilder b;
     EXPECT_EQ(Convert(b), (std::vector<std::string>{"2 J", "2 j"}));
+    // clipped to the frame (hundredths of a millimetre at 96 dpi) without a "q" of its own
+    TPDFEMFParseOptions framed;
+    framed.UseFrame = true;
+    EmfBuilder page;
+    page.Page(100, 100);
+    page.Frame[0] = page.Frame[1] = 254;
+    EXPECT_EQ(Convert(page, framed), (std::vector<std::string>{"2 J", "2 j", "n", "7.5 67.5 66.75 -66.75 re", "W", "n"}));
     const TMetafile mf(Bytes(b));
     TPDFEngine e;
     TPDFFonts fonts(&e);

@@ -691,3 +691,59 @@ TEST_F(PDFEMFText, GlyphIndexesTakeTheirAdvances)
     EXPECT_NEAR(pdf.Matrices()[0][4], 30, 0.01);
     EXPECT_NEAR(pdf.Matrices()[0][5], (PageH - 100) * 0.75, 0.01);
 }
+
+// The report page of ReportPageText, drawn by the report's metafile back-end
+// (its own source: the writer's and the reader's rectangle types share a name).
+std::vector<std::uint8_t> ReportPageTextFixture(int Width, int Height);
+
+// A report page reaches the writer as the metafile of its display list:
+// each run on its baseline at its advances, cut at its clip.
+TEST_F(PDFEMFText, ReportPageText)
+{
+    TConverted pdf(ReportPageTextFixture(PageW, PageH));
+    EXPECT_EQ(Trimmed(pdf.Text()), "Gr\u00F6\u00DFe 10 \u20AC cut");
+    const auto words = Words(pdf.Pdf());
+    const TWordBox *ten = FindWord(words, "10");
+    ASSERT_NE(ten, nullptr);
+    EXPECT_NEAR(ten->XMin, (100 + 55) * 0.75, 0.5);
+    const auto m = pdf.Matrices();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_NEAR(m[0][4], 75, 0.01);
+    EXPECT_NEAR(m[0][5], (PageH - 100) * 0.75, 0.01); // on its baseline
+    EXPECT_TRUE(InOrder(pdf.Content(), {"\n1 0 0 rg\n", "BT"}));
+    EXPECT_EQ(RunTool("qpdf --check " + Quote(pdf.Pdf())).Exit, 0);
+    // Drawn: red text in the first run's place, nothing of "cut" (x 100 to
+    // 123, baseline 200) outside its clip.
+    TempDir dir;
+    RunTool("pdftoppm -r 96 -singlefile " + Quote(pdf.Pdf()) + " " + Quote(dir.File("page")));
+    const TPnm img = ReadPnm(dir.File("page.ppm"));
+    ASSERT_EQ(img.Width, PageW);
+    int red = 0, dark = 0;
+    for (int y = 85; y < 102; ++y)
+        for (int x = 100; x < 160; ++x)
+            red += img.At(x, y) == PDFRGB(255, 0, 0);
+    for (int y = 185; y < 202; ++y)
+        for (int x = 98; x < 128; ++x)
+            dark += img.At(x, y) != PDFRGB(255, 255, 255);
+    EXPECT_GT(red, 30);
+    EXPECT_EQ(dark, 0);
+    EXPECT_EQ(img.At(20, 20), PDFRGB(0, 255, 0));
+}
+
+// A record that fails after opening its clip (here: no font at all to
+// show the text with) still closes it.
+TEST_F(PDFEMFText, FailedTextClosesItsClip)
+{
+    TScopedFonts none({});
+    EmfBuilder e = TextEmf();
+    e.Add(R_EXTTEXTOUTW, ExtTextOutBody({120, 90, u"ab", {10, 10}, CLIPPED, {100, 80, 200, 120}}));
+    e.Add(R_SMALLTEXTOUT, SmallTextOutBody(200, 100, u"1000", 0, {100, 80, 300, 140}));
+    TConverted pdf(e.Build());
+    int depth = 0, clips = 0;
+    for (const std::string &l : pdf.Lines()) {
+        depth += l == "q" ? 1 : l == "Q" ? -1 : 0;
+        clips += l == "W";
+    }
+    EXPECT_EQ(clips, 2) << pdf.Content();
+    EXPECT_EQ(depth, 1) << pdf.Content(); // the canvas's own
+}
