@@ -202,12 +202,12 @@ const TWordBox *FindWord(const std::vector<TWordBox> &Ws, const std::string &Tex
     return nullptr;
 }
 
-// The parts occur in this order (a line break that ends one part may begin
+// The pieces occur in this order (a line break that ends one piece may begin
 // the next).
-bool InOrder(const std::string &s, const std::vector<std::string> &Parts)
+bool InOrder(const std::string &s, const std::vector<std::string> &Pieces)
 {
     std::size_t pos = 0;
-    for (const std::string &p : Parts) {
+    for (const std::string &p : Pieces) {
         pos = s.find(p, pos);
         if (pos == std::string::npos)
             return false;
