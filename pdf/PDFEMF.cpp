@@ -748,11 +748,12 @@ void TEMWParser::MirrorBrush(HGDIOBJ Obj)
     if (!DC->GetBrush(Obj, b))
         return;
     IsNullBrush = false;
-    if (b.lbColor != CBrush.lbColor) {
-        CBrush.lbColor = b.lbColor;
-        if (!FInText)
-            SetBrushColor(true);
-    }
+    // The mirrored brush starts as the context's white one while the PDF's
+    // fill is still black: the colour is written whenever it is not the
+    // current fill, not only when the brush changes.
+    CBrush.lbColor = b.lbColor;
+    if (!FInText)
+        SetBrushColor(true);
     CBrush.lbStyle = b.lbStyle;
     CBrush.lbHatch = b.lbHatch;
     if (b.lbStyle == BS_NULL)

@@ -524,6 +524,24 @@ TEST(PDFEMF, StockPenAfterNullPenStrokes)
     EXPECT_EQ(lines[lines.size() - 4], "0.75 w") << all;
 }
 
+// A white brush selected first fills white, although the context's own
+// brush was white before (the report pages draw their paper that way).
+TEST(PDFEMF, FirstWhiteBrushIsWrittenAsFill)
+{
+    EmfBuilder b;
+    b.Page(100, 100);
+    b.Handles = 2;
+    b.Add(R_CREATEBRUSHINDIRECT, {1, 0, 0xFFFFFF, 0});
+    b.Add(R_SELECTOBJECT, {1});
+    b.Add(R_SELECTOBJECT, {Stock(8)});
+    b.Add(R_RECTANGLE, {0, 0, 100, 100});
+    const std::vector<std::string> lines = Convert(b);
+    const std::string all = Joined(lines);
+    const std::size_t fill = all.find("1 1 1 rg\n"), rect = all.find(" re\n");
+    ASSERT_NE(fill, std::string::npos) << all;
+    EXPECT_LT(fill, rect) << all;
+}
+
 // A metafile of an independent producer: gnuplot's plot in an anisotropic
 // mapping, with created pens, moves and lines.
 TEST(PDFEMF, GnuplotMetafileConverts)

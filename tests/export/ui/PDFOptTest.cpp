@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -706,6 +707,9 @@ TEST(PDFOpt, ListingAsPdfReadByRealReaders)
         const QSize px = pictureSize(c.dir.filePath(png));
         EXPECT_NEAR(px.width(), 794, 1) << png.toStdString();
         EXPECT_EQ(px.height(), 1123) << png.toStdString();
+        // The paper is white: the page's white background must not come out in the PDF's default black.
+        const QImage page(c.dir.filePath(png));
+        EXPECT_EQ(page.pixel(px.width() / 2, px.height() - 200) & 0xFFFFFF, 0xFFFFFFu) << png.toStdString();
     }
 
     const QString text = c.text();
