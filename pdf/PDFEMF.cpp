@@ -1198,7 +1198,7 @@ void TEMWParser::PolyLineTo(const TEmfRecord &Rec, bool Small)
         PStroke();
 }
 
-void TEMWParser::PolyPolyLine(const TEmfRecord &Rec, bool Small)
+void TEMWParser::PolyPoly(const TEmfRecord &Rec, bool Small, bool Polygons)
 {
     const std::uint32_t figures = Rec.U32(24), total = Rec.U32(28);
     Rec.CheckArray(32, figures, 4);
@@ -1209,30 +1209,7 @@ void TEMWParser::PolyPolyLine(const TEmfRecord &Rec, bool Small)
         sum += counts[f] = Rec.U32(32 + 4 * std::size_t(f));
     if (sum > total)
         throw EEmfRangeError("EMF figure counts exceed the points");
-    if (!FInPath)
-        FCanvas->NewPath();
-    TPDFCanvas *c = PathCanvas();
-    std::size_t k = 0;
-    for (std::uint32_t n : counts) {
-        for (std::uint32_t i = 0; i < n; ++i, ++k)
-            i == 0 ? c->MoveTo(GX(true, p[k].x), GY(true, p[k].y)) : c->LineTo(GX(true, p[k].x), GY(true, p[k].y));
-    }
-    if (!FInPath)
-        PStroke();
-}
-
-void TEMWParser::PolyPolygon(const TEmfRecord &Rec, bool Small)
-{
-    const std::uint32_t figures = Rec.U32(24), total = Rec.U32(28);
-    Rec.CheckArray(32, figures, 4);
-    const std::vector<TEmfPoint> p = ReadPoints(Rec, 32 + 4 * std::size_t(figures), total, Small);
-    std::vector<std::uint32_t> counts(figures);
-    std::uint64_t sum = 0;
-    for (std::uint32_t f = 0; f < figures; ++f)
-        sum += counts[f] = Rec.U32(32 + 4 * std::size_t(f));
-    if (sum > total)
-        throw EEmfRangeError("EMF figure counts exceed the points");
-    // One path for all polygons, so that the fill mode decides about holes.
+    // One path for all figures, so that the fill mode decides about holes.
     if (!FInPath)
         FCanvas->NewPath();
     TPDFCanvas *c = PathCanvas();
@@ -1244,11 +1221,16 @@ void TEMWParser::PolyPolygon(const TEmfRecord &Rec, bool Small)
         c->MoveTo(GX(true, first.x), GY(true, first.y));
         for (std::uint32_t i = 1; i < n; ++i)
             c->LineTo(GX(true, p[k + i].x), GY(true, p[k + i].y));
-        c->LineTo(GX(true, first.x), GY(true, first.y));
+        if (Polygons)
+            c->LineTo(GX(true, first.x), GY(true, first.y));
         k += n;
     }
-    if (!FInPath)
+    if (FInPath)
+        return;
+    if (Polygons)
         PFillAndStroke();
+    else
+        PStroke();
 }
 
 void TEMWParser::PolyDraw(const TEmfRecord &Rec, bool Small)
@@ -1332,10 +1314,10 @@ void TEMWParser::DoPolyLine(const TEmfRecord &Rec) { PolyLine(Rec, false); }
 void TEMWParser::DoPolyLine16(const TEmfRecord &Rec) { PolyLine(Rec, true); }
 void TEMWParser::DoPolyLineTo(const TEmfRecord &Rec) { PolyLineTo(Rec, false); }
 void TEMWParser::DoPolyLineTo16(const TEmfRecord &Rec) { PolyLineTo(Rec, true); }
-void TEMWParser::DoPolyPolyLine(const TEmfRecord &Rec) { PolyPolyLine(Rec, false); }
-void TEMWParser::DoPolyPolyLine16(const TEmfRecord &Rec) { PolyPolyLine(Rec, true); }
-void TEMWParser::DoPolyPolyGon(const TEmfRecord &Rec) { PolyPolygon(Rec, false); }
-void TEMWParser::DoPolyPolygon16(const TEmfRecord &Rec) { PolyPolygon(Rec, true); }
+void TEMWParser::DoPolyPolyLine(const TEmfRecord &Rec) { PolyPoly(Rec, false, false); }
+void TEMWParser::DoPolyPolyLine16(const TEmfRecord &Rec) { PolyPoly(Rec, true, false); }
+void TEMWParser::DoPolyPolyGon(const TEmfRecord &Rec) { PolyPoly(Rec, false, true); }
+void TEMWParser::DoPolyPolygon16(const TEmfRecord &Rec) { PolyPoly(Rec, true, true); }
 void TEMWParser::DoPolygon(const TEmfRecord &Rec) { Polygon(Rec, false); }
 void TEMWParser::DoPolygon16(const TEmfRecord &Rec) { Polygon(Rec, true); }
 void TEMWParser::DoPolyDraw(const TEmfRecord &Rec) { PolyDraw(Rec, false); }
@@ -1379,27 +1361,29 @@ void TEMWParser::DoRoundRect(const TEmfRecord &Rec)
         PaintShape();
 }
 
-void TEMWParser::DoArc(const TEmfRecord &Rec)
+TEMWParser::TArcArgs TEMWParser::ArcArgs(const TEmfRecord &Rec)
 {
     const TEmfRect b = Rec.Rect(8);
     TEmfPoint s = Rec.Point(24), e = Rec.Point(32);
     if (!CCW)
         std::swap(s, e);
-    PathCanvas()->Arc(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom), GX(true, s.x),
-                      GY(true, s.y), GX(true, e.x), GY(true, e.y));
+    return {GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom),
+            GX(true, s.x),    GY(true, s.y),   GX(true, e.x),     GY(true, e.y)};
+}
+
+void TEMWParser::DoArc(const TEmfRecord &Rec)
+{
+    const TArcArgs a = ArcArgs(Rec);
+    PathCanvas()->Arc(a.X1, a.Y1, a.X2, a.Y2, a.X3, a.Y3, a.X4, a.Y4);
     if (!FInPath)
         PStroke();
 }
 
 void TEMWParser::DoChord(const TEmfRecord &Rec)
 {
-    const TEmfRect b = Rec.Rect(8);
-    TEmfPoint s = Rec.Point(24), e = Rec.Point(32);
-    if (!CCW)
-        std::swap(s, e);
+    const TArcArgs a = ArcArgs(Rec);
     TPDFCanvas *c = PathCanvas();
-    const TDoublePoint p = c->Arc(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom),
-                                  GX(true, s.x), GY(true, s.y), GX(true, e.x), GY(true, e.y));
+    const TDoublePoint p = c->Arc(a.X1, a.Y1, a.X2, a.Y2, a.X3, a.Y3, a.X4, a.Y4);
     c->LineTo(p.x, p.y);
     if (!FInPath)
         PFillAndStroke();
@@ -1407,12 +1391,8 @@ void TEMWParser::DoChord(const TEmfRecord &Rec)
 
 void TEMWParser::DoPie(const TEmfRecord &Rec)
 {
-    const TEmfRect b = Rec.Rect(8);
-    TEmfPoint s = Rec.Point(24), e = Rec.Point(32);
-    if (!CCW)
-        std::swap(s, e);
-    PathCanvas()->Pie(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom), GX(true, s.x),
-                      GY(true, s.y), GX(true, e.x), GY(true, e.y));
+    const TArcArgs a = ArcArgs(Rec);
+    PathCanvas()->Pie(a.X1, a.Y1, a.X2, a.Y2, a.X3, a.Y3, a.X4, a.Y4);
     if (!FInPath)
         PFillAndStroke();
 }

@@ -161,10 +161,16 @@ private:
     void Polygon(const TEmfRecord &Rec, bool Small);
     void PolyLine(const TEmfRecord &Rec, bool Small);
     void PolyLineTo(const TEmfRecord &Rec, bool Small);
-    void PolyPolyLine(const TEmfRecord &Rec, bool Small);
-    void PolyPolygon(const TEmfRecord &Rec, bool Small);
+    // Several polylines, or with Polygons several closed polygons filled as one path.
+    void PolyPoly(const TEmfRecord &Rec, bool Small, bool Polygons);
     void PolyDraw(const TEmfRecord &Rec, bool Small);
     void PaintShape();
+    // Bounds, start and end of an arc, chord or pie record on the device, in
+    // the order of the arc direction.
+    struct TArcArgs {
+        double X1, Y1, X2, Y2, X3, Y3, X4, Y4;
+    };
+    TArcArgs ArcArgs(const TEmfRecord &Rec);
     // Closes the active clip ("Q") and writes again what it undid; the
     // intersect-rectangle record writes colours before the width.
     void CloseClip(bool ColoursFirst);
