@@ -1,5 +1,6 @@
 #include "pdf/PDFEMF.h"
 
+#include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiFont.h"
 
 #include <algorithm>
@@ -93,16 +94,13 @@ enum : std::uint32_t {
     EMR_SETTEXTJUSTIFICATION = 120,
 };
 
-// The system's default palette (20 entries), as COLORREF.
-constexpr COLORREF DefaultPalette[20] = {
-    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0, 0xC0DCC0, 0xF0CAA6,
-    0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
-};
-
+// A palette index (0x01000000 | index) of the system's default palette as a colour.
 COLORREF ResolvePalette(COLORREF c)
 {
-    if ((c >> 24) == 1 && (c & 0x00FFFF00) == 0 && (c & 0xFF) < 20)
-        return DefaultPalette[c & 0xFF];
+    if ((c >> 24) == 1 && (c & 0x00FFFF00) == 0 && (c & 0xFF) < 20) {
+        const TPDFPaletteEntry e = DefaultPaletteEntry(int(c & 0xFF));
+        return COLORREF(e.Red) | COLORREF(e.Green) << 8 | COLORREF(e.Blue) << 16;
+    }
     return c;
 }
 
