@@ -271,6 +271,10 @@ private:
     void ShowAtBounds(const TEmfRecord &Rec, int Index, int Extra);
     // Fills the destination rectangle (logical units) with the fill colour.
     void FillDestination(int X, int Y, int W, int H);
+    // The blit records' common body: the DIB into the record's bounds, or
+    // without one the brush over the destination. OwnSourceSize: the source
+    // rectangle's size follows the destination's fields.
+    void Blit(const TEmfRecord &Rec, bool OwnSourceSize, std::uint32_t Rop);
     // Runs Body outside text mode, returning to it afterwards.
     template <class Body> void OutsideText(Body &&B);
     // --- end of bitmap records
