@@ -350,8 +350,9 @@ void TEMWParser::DoSmallTextOut(const TEmfRecord &Rec)
     };
 
     if (options & ETO_GLYPH_INDEX) {
-        if (small)
-            text.assign(bytes.begin(), bytes.end()); // glyph numbers below 256
+        if (small) // glyph numbers below 256
+            for (char b : bytes)
+                text += char16_t(static_cast<unsigned char>(b));
         const double py = placeY();
         SetFontColor();
         SetCurFont();

@@ -681,6 +681,26 @@ TEST_F(PDFEMFText, GlyphIndexesTakeTheirAdvances)
         ASSERT_EQ(pdf.Matrices().size(), 1u);
         EXPECT_NEAR(pdf.Matrices()[0][4], (200 - 34) * 0.75, 0.01);
     }
+    {
+        // The short record's one-byte glyph numbers reach 255.
+        std::u16string high;
+        std::u32string expected;
+        for (char32_t c = 0xC0; c < 0x100 && high.size() < 2; ++c) {
+            const unsigned g = face->GlyphIndex(c);
+            if (g >= 128 && g < 256) {
+                high += char16_t(g);
+                expected += c;
+            }
+        }
+        ASSERT_EQ(high.size(), 2u);
+        EmfBuilder e = TextEmf();
+        e.Add(R_SMALLTEXTOUT, SmallTextOutBody(40, 100, high, NO_RECT | GLYPH_INDEX | SMALL_CHARS));
+        TConverted pdf(e.Build());
+        std::string utf8;
+        for (char32_t c : expected)
+            utf8 += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        EXPECT_EQ(Trimmed(pdf.Text()), utf8);
+    }
     // The short record's glyph form, placed by its baseline.
     EmfBuilder e = TextEmf();
     e.Add(R_SETTEXTALIGN, {std::int32_t(TA_BASELINE_)});
