@@ -652,3 +652,17 @@ TEST(PDFDocument, ALinkToTheTargetStaysALink)
     EXPECT_EQ(ModeOf(real), 0600u);
     EXPECT_EQ(Listing(dir.File("echt")), std::vector<std::string>{"liste.pdf"});
 }
+
+// A name as long as the folder allows is written like any other: the
+// temporary name beside it must not be longer.
+TEST(PDFDocument, TheLongestFileNameIsWritten)
+{
+    TempDir dir;
+    const std::string name = std::string(251, 'l') + ".pdf";
+    TPDFDocument doc;
+    doc.SetFileName(dir.File(name));
+    doc.BeginDoc();
+    doc.EndDoc();
+    EXPECT_EQ(ReadFile(dir.File(name)).substr(0, 5), "%PDF-");
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{name});
+}
