@@ -106,19 +106,6 @@ COLORREF ResolvePalette(COLORREF c)
 
 TPDFColor PDFColor(COLORREF c) { return ColorToPDFColor(TColor(c & 0xFFFFFF)); }
 
-// Rounding that stays defined for any double.
-int SafeRound(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT_MAX;
-    if (v <= -2147483648.0)
-        return INT_MIN;
-    return int(std::nearbyint(v));
-}
-
-
 bool SameFace(const LOGFONTA &A, const LOGFONTA &B)
 {
     return std::strncmp(A.lfFaceName, B.lfFaceName, 32) == 0;
@@ -153,7 +140,7 @@ TEmfSize TEMWParser::GetMax()
     if (!MFH || MFH->Empty())
         return {0, 0};
     const TEnhMetaHeader &h = MFH->Header();
-    auto edge = [](double v) { return SafeRound(std::min(v, 2147483646.0)) + 1; };
+    auto edge = [](double v) { return PDFRound(std::min(v, 2147483646.0)) + 1; };
     return {edge(h.rclBounds.Right * CalX), edge(h.rclBounds.Bottom * CalY)};
 }
 
@@ -184,7 +171,7 @@ void TEMWParser::Execute()
     FCanvas->SetLineJoin(FEMFOptions->LineJoin);
 
     if (FEMFOptions->UseFrame && h.szlMillimeters.cx > 0 && h.szlMillimeters.cy > 0) {
-        auto conv = [](int v, int dev, int mm) { return SafeRound(double(v) * dev / (double(mm) * 100)); };
+        auto conv = [](int v, int dev, int mm) { return PDFRound(double(v) * dev / (double(mm) * 100)); };
         const int l = conv(h.rclFrame.Left, h.szlDevice.cx, h.szlMillimeters.cx);
         const int t = conv(h.rclFrame.Top, h.szlDevice.cy, h.szlMillimeters.cy);
         const int r = conv(h.rclFrame.Right, h.szlDevice.cx, h.szlMillimeters.cx);
@@ -430,18 +417,44 @@ void TEMWParser::DoSetMapMode(const TEmfRecord &Rec)
     FCha = true;
 }
 
-void TEMWParser::DoSetWindowExtEx(const TEmfRecord &Rec)
+void TEMWParser::SetExtents(const TEmfRecord &Rec, bool Window)
 {
     const int x = Rec.I32(8), y = Rec.I32(12);
     if (x == 0 || y == 0)
         return; // GDI refuses empty extents
-    DC->SetWindowExtEx(x, y);
-    WEX = x, WEY = y;
+    if (Window) {
+        DC->SetWindowExtEx(x, y);
+        WEX = x, WEY = y;
+    } else {
+        DC->SetViewportExtEx(x, y);
+        VEX = x, VEY = y;
+    }
     if (MapMode == MM_ISOTROPIC) {
         const TEmfSize v = DC->GetViewportExtEx();
         VEX = v.cx, VEY = v.cy;
     }
 }
+
+void TEMWParser::ScaleExtents(const TEmfRecord &Rec, bool Window)
+{
+    const int xn = Rec.I32(8), xd = Rec.I32(12), yn = Rec.I32(16), yd = Rec.I32(20);
+    if (!xn || !xd || !yn || !yd)
+        return;
+    if (Window) {
+        DC->ScaleWindowExtEx(xn, xd, yn, yd);
+        WindowScaleUsed = true;
+        WXNum = xn, WXDenom = xd, WYNum = yn, WYDenom = yd;
+    } else {
+        DC->ScaleViewportExtEx(xn, xd, yn, yd);
+        ViewPortScaleUsed = true;
+        VXNum = xn, VXDenom = xd, VYNum = yn, VYDenom = yd;
+    }
+}
+
+void TEMWParser::DoSetWindowExtEx(const TEmfRecord &Rec) { SetExtents(Rec, true); }
+void TEMWParser::DoSetViewPortExtEx(const TEmfRecord &Rec) { SetExtents(Rec, false); }
+void TEMWParser::DoScaleWindowEx(const TEmfRecord &Rec) { ScaleExtents(Rec, true); }
+void TEMWParser::DoScaleViewPortEx(const TEmfRecord &Rec) { ScaleExtents(Rec, false); }
 
 void TEMWParser::DoSetWindowOrgEx(const TEmfRecord &Rec)
 {
@@ -450,44 +463,11 @@ void TEMWParser::DoSetWindowOrgEx(const TEmfRecord &Rec)
     WOX = x, WOY = y;
 }
 
-void TEMWParser::DoSetViewPortExtEx(const TEmfRecord &Rec)
-{
-    const int x = Rec.I32(8), y = Rec.I32(12);
-    if (x == 0 || y == 0)
-        return;
-    DC->SetViewportExtEx(x, y);
-    VEX = x, VEY = y;
-    if (MapMode == MM_ISOTROPIC) {
-        const TEmfSize v = DC->GetViewportExtEx();
-        VEX = v.cx, VEY = v.cy;
-    }
-}
-
 void TEMWParser::DoSetViewPortOrgEx(const TEmfRecord &Rec)
 {
     const int x = Rec.I32(8), y = Rec.I32(12);
     DC->SetViewportOrgEx(x, y);
     VOX = x, VOY = y;
-}
-
-void TEMWParser::DoScaleViewPortEx(const TEmfRecord &Rec)
-{
-    const int xn = Rec.I32(8), xd = Rec.I32(12), yn = Rec.I32(16), yd = Rec.I32(20);
-    if (!xn || !xd || !yn || !yd)
-        return;
-    DC->ScaleViewportExtEx(xn, xd, yn, yd);
-    ViewPortScaleUsed = true;
-    VXNum = xn, VXDenom = xd, VYNum = yn, VYDenom = yd;
-}
-
-void TEMWParser::DoScaleWindowEx(const TEmfRecord &Rec)
-{
-    const int xn = Rec.I32(8), xd = Rec.I32(12), yn = Rec.I32(16), yd = Rec.I32(20);
-    if (!xn || !xd || !yn || !yd)
-        return;
-    DC->ScaleWindowExtEx(xn, xd, yn, yd);
-    WindowScaleUsed = true;
-    WXNum = xn, WXDenom = xd, WYNum = yn, WYDenom = yd;
 }
 
 // ---------------------------------------------------------------- world transform
@@ -1352,9 +1332,9 @@ void TEMWParser::DoRoundRect(const TEmfRecord &Rec)
     const TEmfRect b = Rec.Rect(8);
     const int w = Rec.I32(24), h = Rec.I32(28);
     // The corner is a size: scaled, never shifted by an origin.
-    PathCanvas()->RoundRect(SafeRound(GX(true, b.Left)), SafeRound(GY(true, b.Top)), SafeRound(GX(true, b.Right)),
-                            SafeRound(GY(true, b.Bottom)), SafeRound(std::fabs(w * FX() * XScale * CalX)),
-                            SafeRound(std::fabs(h * FY() * YScale * CalY)));
+    PathCanvas()->RoundRect(PDFRound(GX(true, b.Left)), PDFRound(GY(true, b.Top)), PDFRound(GX(true, b.Right)),
+                            PDFRound(GY(true, b.Bottom)), PDFRound(std::fabs(w * FX() * XScale * CalX)),
+                            PDFRound(std::fabs(h * FY() * YScale * CalY)));
     if (!FInPath)
         PaintShape();
 }
@@ -1410,7 +1390,7 @@ void TEMWParser::DoArcTo(const TEmfRecord &Rec)
     c->LineTo(GX(true, cx + rx * std::cos(a0)), GY(true, cy - ry * std::sin(a0)));
     c->Arc(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom), GX(true, s.x), GY(true, s.y),
            GX(true, e.x), GY(true, e.y));
-    CurVal = {SafeRound(cx + rx * std::cos(a1)), SafeRound(cy - ry * std::sin(a1))};
+    CurVal = {PDFRound(cx + rx * std::cos(a1)), PDFRound(cy - ry * std::sin(a1))};
     if (!FInPath)
         PStroke();
 }
@@ -1433,7 +1413,7 @@ void TEMWParser::DoAngleArc(const TEmfRecord &Rec)
         c->Ellipse(GX(true, x - r), GY(true, y - r), GX(true, x + r), GY(true, y + r));
     else
         c->Arc(GX(true, x - r), GY(true, y - r), GX(true, x + r), GY(true, y + r), s, s + w);
-    CurVal = {SafeRound(x + r * std::cos(er)), SafeRound(y - r * std::sin(er))};
+    CurVal = {PDFRound(x + r * std::cos(er)), PDFRound(y - r * std::sin(er))};
     if (!FInPath)
         PStroke();
 }
@@ -1659,7 +1639,7 @@ void TEMWParser::SetCurFont()
     }
 
     // Points from metafile units, at the metafile's own resolution.
-    const int dpi = std::max(1, SafeRound(CalY > 0 ? FResolution / CalY : 96));
+    const int dpi = std::max(1, PDFRound(CalY > 0 ? FResolution / CalY : 96));
     auto mulDiv = [](long long a, long long b, long long c) { return double((a * b + c / 2) / c); };
     double size;
     if (CFont.lfHeight < 0) {

@@ -134,6 +134,9 @@ private:
     void MirrorFont(HGDIOBJ Obj, bool CompareEscapement);
     void MirrorTextAlign(std::uint32_t Align);
     void PutHandle(std::uint32_t Index, HGDIOBJ Obj);
+    // The extent and scale records of the window (Window) or the viewport.
+    void SetExtents(const TEmfRecord &Rec, bool Window);
+    void ScaleExtents(const TEmfRecord &Rec, bool Window);
 
     void DoSetWindowExtEx(const TEmfRecord &Rec);
     void DoSetWindowOrgEx(const TEmfRecord &Rec);
@@ -271,6 +274,9 @@ private:
     void ShowAtBounds(const TEmfRecord &Rec, int Index, int Extra);
     // Fills the destination rectangle (logical units) with the fill colour.
     void FillDestination(int X, int Y, int W, int H);
+    // A stretching record without a source: its destination (at offset 24)
+    // takes the fill colour, an empty one ends the path.
+    void FillDestinationOrEndPath(const TEmfRecord &Rec);
     // The blit records' common body: the DIB into the record's bounds, or
     // without one the brush over the destination. OwnSourceSize: the source
     // rectangle's size follows the destination's fields.

@@ -121,6 +121,15 @@ void TEMWParser::FillDestination(int X, int Y, int W, int H)
     FCanvas->Fill();
 }
 
+void TEMWParser::FillDestinationOrEndPath(const TEmfRecord &Rec)
+{
+    const int x = Rec.I32(24), y = Rec.I32(28), w = Rec.I32(32), h = Rec.I32(36);
+    if (w == 0 || h == 0)
+        FCanvas->NewPath();
+    else
+        FillDestination(x, y, w, h);
+}
+
 void TEMWParser::Blit(const TEmfRecord &Rec, bool OwnSourceSize, std::uint32_t Rop)
 {
     OutsideText([&] {
@@ -169,11 +178,7 @@ void TEMWParser::DoMaskBlt(const TEmfRecord &Rec)
 void TEMWParser::DoStretchBlt(const TEmfRecord &Rec)
 {
     if (Rec.U32(84) == 0 || Rec.U32(92) == 0) {
-        const int x = Rec.I32(24), y = Rec.I32(28), w = Rec.I32(32), h = Rec.I32(36);
-        if (w == 0 || h == 0)
-            FCanvas->NewPath();
-        else
-            FillDestination(x, y, w, h);
+        FillDestinationOrEndPath(Rec);
         return;
     }
     // The whole bitmap covers the bounds; source rectangle and destination
@@ -230,11 +235,7 @@ void TEMWParser::DoAlphaBlend(const TEmfRecord &Rec)
 {
     const int ws = Rec.I32(100), hs = Rec.I32(104);
     if (ws <= 0 || hs <= 0) {
-        const int x = Rec.I32(24), y = Rec.I32(28), w = Rec.I32(32), h = Rec.I32(36);
-        if (w == 0 || h == 0)
-            FCanvas->NewPath();
-        else
-            FillDestination(x, y, w, h);
+        FillDestinationOrEndPath(Rec);
         return;
     }
     const TRecordDib src(Rec, 84, Rec.U32(80));
