@@ -43,7 +43,7 @@ TPDFColor ColorToPDFColor(TColor Color)
 
 int PDFRound(double Value)
 {
-    if (!std::isfinite(Value))
+    if (std::isnan(Value))
         return 0;
     if (Value >= 2147483647.0)
         return INT_MAX;
