@@ -701,8 +701,12 @@ TEST(PDFOpt, ListingAsPdfReadByRealReaders)
               0);
     const QStringList pngs = QDir(c.dir.path()).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
     ASSERT_EQ(pngs.size(), 3);
-    for (const QString &png : pngs)
-        EXPECT_EQ(pictureSize(c.dir.filePath(png)), QSize(794, 1123)) << png.toStdString();
+    // Page sizes are whole points: 794 pixels become 596 pt, which renders one pixel wider.
+    for (const QString &png : pngs) {
+        const QSize px = pictureSize(c.dir.filePath(png));
+        EXPECT_NEAR(px.width(), 794, 1) << png.toStdString();
+        EXPECT_EQ(px.height(), 1123) << png.toStdString();
+    }
 
     const QString text = c.text();
     for (const QString &caption : {QStringLiteral("Dateiname"), QStringLiteral("Größe")})
