@@ -92,8 +92,6 @@ std::vector<TWord> Words(const std::string &Pdf)
     return r;
 }
 
-bool Contains(const std::string &s, const std::string &part) { return s.find(part) != std::string::npos; }
-
 } // namespace
 
 TEST(PDFCanvas, CoordinatesAndNumbers)

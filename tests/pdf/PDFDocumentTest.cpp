@@ -20,8 +20,6 @@ using namespace std::string_literals;
 
 namespace {
 
-bool Contains(const std::string &s, const std::string &part) { return s.find(part) != std::string::npos; }
-
 // The names in a folder, sorted.
 std::vector<std::string> Listing(const std::string &Dir)
 {
@@ -37,17 +35,6 @@ mode_t ModeOf(const std::string &File)
     struct stat st {};
     stat(File.c_str(), &st);
     return st.st_mode & 07777;
-}
-
-// The message of what Call raises ("" when it raises nothing).
-std::string Raised(const std::function<void()> &Call)
-{
-    try {
-        Call();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return "";
 }
 
 // A recorded picture: a filled rectangle with a border and a line of text.
