@@ -41,7 +41,16 @@ TPDFColor ColorToPDFColor(TColor Color)
     return c;
 }
 
-int PDFRound(double Value) { return int(std::nearbyint(Value)); }
+int PDFRound(double Value)
+{
+    if (std::isnan(Value))
+        return 0;
+    if (Value >= 2147483647.0)
+        return INT_MAX;
+    if (Value <= -2147483648.0)
+        return INT_MIN;
+    return int(std::nearbyint(Value));
+}
 
 // ---------------------------------------------------------------- construction, size
 

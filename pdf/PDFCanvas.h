@@ -29,7 +29,8 @@ TPDFColor GrayToPDFColor(double Gray);
 // The high byte is ignored: a system colour is not resolved.
 TPDFColor ColorToPDFColor(TColor Color);
 
-// Rounds to the nearest integer, a half to the even neighbour.
+// Rounds to the nearest integer, a half to the even neighbour; values past
+// the integers give the nearest end, NaN gives 0.
 int PDFRound(double Value);
 
 // A link found in text (device units, the text's characters).

@@ -454,7 +454,9 @@ void TPDFDocument::OpenTarget()
     }
     const std::size_t slash = FTarget.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : FTarget.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? FTarget : FTarget.substr(slash + 1);
+    // The temporary name (dot, name, dot, six characters) stays within the
+    // folder's limit however long the target's name is.
+    const std::string base = (slash == std::string::npos ? FTarget : FTarget.substr(slash + 1)).substr(0, 200);
     std::string templ = dir + "." + base + ".XXXXXX";
     const int fd = ::mkstemp(templ.data());
     if (fd < 0)

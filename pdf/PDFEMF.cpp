@@ -1,5 +1,6 @@
 #include "pdf/PDFEMF.h"
 
+#include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiFont.h"
 
 #include <algorithm>
@@ -93,33 +94,17 @@ enum : std::uint32_t {
     EMR_SETTEXTJUSTIFICATION = 120,
 };
 
-// The system's default palette (20 entries), as COLORREF.
-constexpr COLORREF DefaultPalette[20] = {
-    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0, 0xC0DCC0, 0xF0CAA6,
-    0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
-};
-
+// A palette index (0x01000000 | index) of the system's default palette as a colour.
 COLORREF ResolvePalette(COLORREF c)
 {
-    if ((c >> 24) == 1 && (c & 0x00FFFF00) == 0 && (c & 0xFF) < 20)
-        return DefaultPalette[c & 0xFF];
+    if ((c >> 24) == 1 && (c & 0x00FFFF00) == 0 && (c & 0xFF) < 20) {
+        const TPDFPaletteEntry e = DefaultPaletteEntry(int(c & 0xFF));
+        return COLORREF(e.Red) | COLORREF(e.Green) << 8 | COLORREF(e.Blue) << 16;
+    }
     return c;
 }
 
 TPDFColor PDFColor(COLORREF c) { return ColorToPDFColor(TColor(c & 0xFFFFFF)); }
-
-// Rounding that stays defined for any double.
-int SafeRound(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT_MAX;
-    if (v <= -2147483648.0)
-        return INT_MIN;
-    return int(std::nearbyint(v));
-}
-
 
 bool SameFace(const LOGFONTA &A, const LOGFONTA &B)
 {
@@ -155,7 +140,7 @@ TEmfSize TEMWParser::GetMax()
     if (!MFH || MFH->Empty())
         return {0, 0};
     const TEnhMetaHeader &h = MFH->Header();
-    auto edge = [](double v) { return SafeRound(std::min(v, 2147483646.0)) + 1; };
+    auto edge = [](double v) { return PDFRound(std::min(v, 2147483646.0)) + 1; };
     return {edge(h.rclBounds.Right * CalX), edge(h.rclBounds.Bottom * CalY)};
 }
 
@@ -186,7 +171,7 @@ void TEMWParser::Execute()
     FCanvas->SetLineJoin(FEMFOptions->LineJoin);
 
     if (FEMFOptions->UseFrame && h.szlMillimeters.cx > 0 && h.szlMillimeters.cy > 0) {
-        auto conv = [](int v, int dev, int mm) { return SafeRound(double(v) * dev / (double(mm) * 100)); };
+        auto conv = [](int v, int dev, int mm) { return PDFRound(double(v) * dev / (double(mm) * 100)); };
         const int l = conv(h.rclFrame.Left, h.szlDevice.cx, h.szlMillimeters.cx);
         const int t = conv(h.rclFrame.Top, h.szlDevice.cy, h.szlMillimeters.cy);
         const int r = conv(h.rclFrame.Right, h.szlDevice.cx, h.szlMillimeters.cx);
@@ -432,18 +417,44 @@ void TEMWParser::DoSetMapMode(const TEmfRecord &Rec)
     FCha = true;
 }
 
-void TEMWParser::DoSetWindowExtEx(const TEmfRecord &Rec)
+void TEMWParser::SetExtents(const TEmfRecord &Rec, bool Window)
 {
     const int x = Rec.I32(8), y = Rec.I32(12);
     if (x == 0 || y == 0)
         return; // GDI refuses empty extents
-    DC->SetWindowExtEx(x, y);
-    WEX = x, WEY = y;
+    if (Window) {
+        DC->SetWindowExtEx(x, y);
+        WEX = x, WEY = y;
+    } else {
+        DC->SetViewportExtEx(x, y);
+        VEX = x, VEY = y;
+    }
     if (MapMode == MM_ISOTROPIC) {
         const TEmfSize v = DC->GetViewportExtEx();
         VEX = v.cx, VEY = v.cy;
     }
 }
+
+void TEMWParser::ScaleExtents(const TEmfRecord &Rec, bool Window)
+{
+    const int xn = Rec.I32(8), xd = Rec.I32(12), yn = Rec.I32(16), yd = Rec.I32(20);
+    if (!xn || !xd || !yn || !yd)
+        return;
+    if (Window) {
+        DC->ScaleWindowExtEx(xn, xd, yn, yd);
+        WindowScaleUsed = true;
+        WXNum = xn, WXDenom = xd, WYNum = yn, WYDenom = yd;
+    } else {
+        DC->ScaleViewportExtEx(xn, xd, yn, yd);
+        ViewPortScaleUsed = true;
+        VXNum = xn, VXDenom = xd, VYNum = yn, VYDenom = yd;
+    }
+}
+
+void TEMWParser::DoSetWindowExtEx(const TEmfRecord &Rec) { SetExtents(Rec, true); }
+void TEMWParser::DoSetViewPortExtEx(const TEmfRecord &Rec) { SetExtents(Rec, false); }
+void TEMWParser::DoScaleWindowEx(const TEmfRecord &Rec) { ScaleExtents(Rec, true); }
+void TEMWParser::DoScaleViewPortEx(const TEmfRecord &Rec) { ScaleExtents(Rec, false); }
 
 void TEMWParser::DoSetWindowOrgEx(const TEmfRecord &Rec)
 {
@@ -452,44 +463,11 @@ void TEMWParser::DoSetWindowOrgEx(const TEmfRecord &Rec)
     WOX = x, WOY = y;
 }
 
-void TEMWParser::DoSetViewPortExtEx(const TEmfRecord &Rec)
-{
-    const int x = Rec.I32(8), y = Rec.I32(12);
-    if (x == 0 || y == 0)
-        return;
-    DC->SetViewportExtEx(x, y);
-    VEX = x, VEY = y;
-    if (MapMode == MM_ISOTROPIC) {
-        const TEmfSize v = DC->GetViewportExtEx();
-        VEX = v.cx, VEY = v.cy;
-    }
-}
-
 void TEMWParser::DoSetViewPortOrgEx(const TEmfRecord &Rec)
 {
     const int x = Rec.I32(8), y = Rec.I32(12);
     DC->SetViewportOrgEx(x, y);
     VOX = x, VOY = y;
-}
-
-void TEMWParser::DoScaleViewPortEx(const TEmfRecord &Rec)
-{
-    const int xn = Rec.I32(8), xd = Rec.I32(12), yn = Rec.I32(16), yd = Rec.I32(20);
-    if (!xn || !xd || !yn || !yd)
-        return;
-    DC->ScaleViewportExtEx(xn, xd, yn, yd);
-    ViewPortScaleUsed = true;
-    VXNum = xn, VXDenom = xd, VYNum = yn, VYDenom = yd;
-}
-
-void TEMWParser::DoScaleWindowEx(const TEmfRecord &Rec)
-{
-    const int xn = Rec.I32(8), xd = Rec.I32(12), yn = Rec.I32(16), yd = Rec.I32(20);
-    if (!xn || !xd || !yn || !yd)
-        return;
-    DC->ScaleWindowExtEx(xn, xd, yn, yd);
-    WindowScaleUsed = true;
-    WXNum = xn, WXDenom = xd, WYNum = yn, WYDenom = yd;
 }
 
 // ---------------------------------------------------------------- world transform
@@ -1199,7 +1177,7 @@ void TEMWParser::PolyLineTo(const TEmfRecord &Rec, bool Small)
         PStroke();
 }
 
-void TEMWParser::PolyPolyLine(const TEmfRecord &Rec, bool Small)
+void TEMWParser::PolyPoly(const TEmfRecord &Rec, bool Small, bool Polygons)
 {
     const std::uint32_t figures = Rec.U32(24), total = Rec.U32(28);
     Rec.CheckArray(32, figures, 4);
@@ -1210,30 +1188,7 @@ void TEMWParser::PolyPolyLine(const TEmfRecord &Rec, bool Small)
         sum += counts[f] = Rec.U32(32 + 4 * std::size_t(f));
     if (sum > total)
         throw EEmfRangeError("EMF figure counts exceed the points");
-    if (!FInPath)
-        FCanvas->NewPath();
-    TPDFCanvas *c = PathCanvas();
-    std::size_t k = 0;
-    for (std::uint32_t n : counts) {
-        for (std::uint32_t i = 0; i < n; ++i, ++k)
-            i == 0 ? c->MoveTo(GX(true, p[k].x), GY(true, p[k].y)) : c->LineTo(GX(true, p[k].x), GY(true, p[k].y));
-    }
-    if (!FInPath)
-        PStroke();
-}
-
-void TEMWParser::PolyPolygon(const TEmfRecord &Rec, bool Small)
-{
-    const std::uint32_t figures = Rec.U32(24), total = Rec.U32(28);
-    Rec.CheckArray(32, figures, 4);
-    const std::vector<TEmfPoint> p = ReadPoints(Rec, 32 + 4 * std::size_t(figures), total, Small);
-    std::vector<std::uint32_t> counts(figures);
-    std::uint64_t sum = 0;
-    for (std::uint32_t f = 0; f < figures; ++f)
-        sum += counts[f] = Rec.U32(32 + 4 * std::size_t(f));
-    if (sum > total)
-        throw EEmfRangeError("EMF figure counts exceed the points");
-    // One path for all polygons, so that the fill mode decides about holes.
+    // One path for all figures, so that the fill mode decides about holes.
     if (!FInPath)
         FCanvas->NewPath();
     TPDFCanvas *c = PathCanvas();
@@ -1245,11 +1200,16 @@ void TEMWParser::PolyPolygon(const TEmfRecord &Rec, bool Small)
         c->MoveTo(GX(true, first.x), GY(true, first.y));
         for (std::uint32_t i = 1; i < n; ++i)
             c->LineTo(GX(true, p[k + i].x), GY(true, p[k + i].y));
-        c->LineTo(GX(true, first.x), GY(true, first.y));
+        if (Polygons)
+            c->LineTo(GX(true, first.x), GY(true, first.y));
         k += n;
     }
-    if (!FInPath)
+    if (FInPath)
+        return;
+    if (Polygons)
         PFillAndStroke();
+    else
+        PStroke();
 }
 
 void TEMWParser::PolyDraw(const TEmfRecord &Rec, bool Small)
@@ -1333,10 +1293,10 @@ void TEMWParser::DoPolyLine(const TEmfRecord &Rec) { PolyLine(Rec, false); }
 void TEMWParser::DoPolyLine16(const TEmfRecord &Rec) { PolyLine(Rec, true); }
 void TEMWParser::DoPolyLineTo(const TEmfRecord &Rec) { PolyLineTo(Rec, false); }
 void TEMWParser::DoPolyLineTo16(const TEmfRecord &Rec) { PolyLineTo(Rec, true); }
-void TEMWParser::DoPolyPolyLine(const TEmfRecord &Rec) { PolyPolyLine(Rec, false); }
-void TEMWParser::DoPolyPolyLine16(const TEmfRecord &Rec) { PolyPolyLine(Rec, true); }
-void TEMWParser::DoPolyPolyGon(const TEmfRecord &Rec) { PolyPolygon(Rec, false); }
-void TEMWParser::DoPolyPolygon16(const TEmfRecord &Rec) { PolyPolygon(Rec, true); }
+void TEMWParser::DoPolyPolyLine(const TEmfRecord &Rec) { PolyPoly(Rec, false, false); }
+void TEMWParser::DoPolyPolyLine16(const TEmfRecord &Rec) { PolyPoly(Rec, true, false); }
+void TEMWParser::DoPolyPolyGon(const TEmfRecord &Rec) { PolyPoly(Rec, false, true); }
+void TEMWParser::DoPolyPolygon16(const TEmfRecord &Rec) { PolyPoly(Rec, true, true); }
 void TEMWParser::DoPolygon(const TEmfRecord &Rec) { Polygon(Rec, false); }
 void TEMWParser::DoPolygon16(const TEmfRecord &Rec) { Polygon(Rec, true); }
 void TEMWParser::DoPolyDraw(const TEmfRecord &Rec) { PolyDraw(Rec, false); }
@@ -1373,34 +1333,36 @@ void TEMWParser::DoRoundRect(const TEmfRecord &Rec)
     const TEmfRect b = Rec.Rect(8);
     const int w = Rec.I32(24), h = Rec.I32(28);
     // The corner is a size: scaled, never shifted by an origin.
-    PathCanvas()->RoundRect(SafeRound(GX(true, b.Left)), SafeRound(GY(true, b.Top)), SafeRound(GX(true, b.Right)),
-                            SafeRound(GY(true, b.Bottom)), SafeRound(std::fabs(w * FX() * XScale * CalX)),
-                            SafeRound(std::fabs(h * FY() * YScale * CalY)));
+    PathCanvas()->RoundRect(PDFRound(GX(true, b.Left)), PDFRound(GY(true, b.Top)), PDFRound(GX(true, b.Right)),
+                            PDFRound(GY(true, b.Bottom)), PDFRound(std::fabs(w * FX() * XScale * CalX)),
+                            PDFRound(std::fabs(h * FY() * YScale * CalY)));
     if (!FInPath)
         PaintShape();
 }
 
-void TEMWParser::DoArc(const TEmfRecord &Rec)
+TEMWParser::TArcArgs TEMWParser::ArcArgs(const TEmfRecord &Rec)
 {
     const TEmfRect b = Rec.Rect(8);
     TEmfPoint s = Rec.Point(24), e = Rec.Point(32);
     if (!CCW)
         std::swap(s, e);
-    PathCanvas()->Arc(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom), GX(true, s.x),
-                      GY(true, s.y), GX(true, e.x), GY(true, e.y));
+    return {GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom),
+            GX(true, s.x),    GY(true, s.y),   GX(true, e.x),     GY(true, e.y)};
+}
+
+void TEMWParser::DoArc(const TEmfRecord &Rec)
+{
+    const TArcArgs a = ArcArgs(Rec);
+    PathCanvas()->Arc(a.X1, a.Y1, a.X2, a.Y2, a.X3, a.Y3, a.X4, a.Y4);
     if (!FInPath)
         PStroke();
 }
 
 void TEMWParser::DoChord(const TEmfRecord &Rec)
 {
-    const TEmfRect b = Rec.Rect(8);
-    TEmfPoint s = Rec.Point(24), e = Rec.Point(32);
-    if (!CCW)
-        std::swap(s, e);
+    const TArcArgs a = ArcArgs(Rec);
     TPDFCanvas *c = PathCanvas();
-    const TDoublePoint p = c->Arc(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom),
-                                  GX(true, s.x), GY(true, s.y), GX(true, e.x), GY(true, e.y));
+    const TDoublePoint p = c->Arc(a.X1, a.Y1, a.X2, a.Y2, a.X3, a.Y3, a.X4, a.Y4);
     c->LineTo(p.x, p.y);
     if (!FInPath)
         PFillAndStroke();
@@ -1408,12 +1370,8 @@ void TEMWParser::DoChord(const TEmfRecord &Rec)
 
 void TEMWParser::DoPie(const TEmfRecord &Rec)
 {
-    const TEmfRect b = Rec.Rect(8);
-    TEmfPoint s = Rec.Point(24), e = Rec.Point(32);
-    if (!CCW)
-        std::swap(s, e);
-    PathCanvas()->Pie(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom), GX(true, s.x),
-                      GY(true, s.y), GX(true, e.x), GY(true, e.y));
+    const TArcArgs a = ArcArgs(Rec);
+    PathCanvas()->Pie(a.X1, a.Y1, a.X2, a.Y2, a.X3, a.Y3, a.X4, a.Y4);
     if (!FInPath)
         PFillAndStroke();
 }
@@ -1433,7 +1391,7 @@ void TEMWParser::DoArcTo(const TEmfRecord &Rec)
     c->LineTo(GX(true, cx + rx * std::cos(a0)), GY(true, cy - ry * std::sin(a0)));
     c->Arc(GX(true, b.Left), GY(true, b.Top), GX(true, b.Right), GY(true, b.Bottom), GX(true, s.x), GY(true, s.y),
            GX(true, e.x), GY(true, e.y));
-    CurVal = {SafeRound(cx + rx * std::cos(a1)), SafeRound(cy - ry * std::sin(a1))};
+    CurVal = {PDFRound(cx + rx * std::cos(a1)), PDFRound(cy - ry * std::sin(a1))};
     if (!FInPath)
         PStroke();
 }
@@ -1456,7 +1414,7 @@ void TEMWParser::DoAngleArc(const TEmfRecord &Rec)
         c->Ellipse(GX(true, x - r), GY(true, y - r), GX(true, x + r), GY(true, y + r));
     else
         c->Arc(GX(true, x - r), GY(true, y - r), GX(true, x + r), GY(true, y + r), s, s + w);
-    CurVal = {SafeRound(x + r * std::cos(er)), SafeRound(y - r * std::sin(er))};
+    CurVal = {PDFRound(x + r * std::cos(er)), PDFRound(y - r * std::sin(er))};
     if (!FInPath)
         PStroke();
 }
@@ -1682,7 +1640,7 @@ void TEMWParser::SetCurFont()
     }
 
     // Points from metafile units, at the metafile's own resolution.
-    const int dpi = std::max(1, SafeRound(CalY > 0 ? FResolution / CalY : 96));
+    const int dpi = std::max(1, PDFRound(CalY > 0 ? FResolution / CalY : 96));
     auto mulDiv = [](long long a, long long b, long long c) { return double((a * b + c / 2) / c); };
     double size;
     if (CFont.lfHeight < 0) {

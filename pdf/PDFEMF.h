@@ -134,6 +134,9 @@ private:
     void MirrorFont(HGDIOBJ Obj, bool CompareEscapement);
     void MirrorTextAlign(std::uint32_t Align);
     void PutHandle(std::uint32_t Index, HGDIOBJ Obj);
+    // The extent and scale records of the window (Window) or the viewport.
+    void SetExtents(const TEmfRecord &Rec, bool Window);
+    void ScaleExtents(const TEmfRecord &Rec, bool Window);
 
     void DoSetWindowExtEx(const TEmfRecord &Rec);
     void DoSetWindowOrgEx(const TEmfRecord &Rec);
@@ -161,10 +164,16 @@ private:
     void Polygon(const TEmfRecord &Rec, bool Small);
     void PolyLine(const TEmfRecord &Rec, bool Small);
     void PolyLineTo(const TEmfRecord &Rec, bool Small);
-    void PolyPolyLine(const TEmfRecord &Rec, bool Small);
-    void PolyPolygon(const TEmfRecord &Rec, bool Small);
+    // Several polylines, or with Polygons several closed polygons filled as one path.
+    void PolyPoly(const TEmfRecord &Rec, bool Small, bool Polygons);
     void PolyDraw(const TEmfRecord &Rec, bool Small);
     void PaintShape();
+    // Bounds, start and end of an arc, chord or pie record on the device, in
+    // the order of the arc direction.
+    struct TArcArgs {
+        double X1, Y1, X2, Y2, X3, Y3, X4, Y4;
+    };
+    TArcArgs ArcArgs(const TEmfRecord &Rec);
     // Closes the active clip ("Q") and writes again what it undid; the
     // intersect-rectangle record writes colours before the width.
     void CloseClip(bool ColoursFirst);
@@ -265,6 +274,13 @@ private:
     void ShowAtBounds(const TEmfRecord &Rec, int Index, int Extra);
     // Fills the destination rectangle (logical units) with the fill colour.
     void FillDestination(int X, int Y, int W, int H);
+    // A stretching record without a source: its destination (at offset 24)
+    // takes the fill colour, an empty one ends the path.
+    void FillDestinationOrEndPath(const TEmfRecord &Rec);
+    // The blit records' common body: the DIB into the record's bounds, or
+    // without one the brush over the destination. OwnSourceSize: the source
+    // rectangle's size follows the destination's fields.
+    void Blit(const TEmfRecord &Rec, bool OwnSourceSize, std::uint32_t Rop);
     // Runs Body outside text mode, returning to it afterwards.
     template <class Body> void OutsideText(Body &&B);
     // --- end of bitmap records

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Dib.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -120,14 +121,17 @@ void TEMWParser::FillDestination(int X, int Y, int W, int H)
     FCanvas->Fill();
 }
 
-void TEMWParser::DoBitBlt(const TEmfRecord &Rec)
+void TEMWParser::FillDestinationOrEndPath(const TEmfRecord &Rec)
 {
-    const std::uint32_t rop = Rec.U32(40);
-    if (!Converted(rop))
-        return;
-    const TEmfRect b = Rec.Rect(8);
-    if (b.Left > 0 && b.Top > 0 && (b.Right < 0 || b.Bottom < 0))
-        return;
+    const int x = Rec.I32(24), y = Rec.I32(28), w = Rec.I32(32), h = Rec.I32(36);
+    if (w == 0 || h == 0)
+        FCanvas->NewPath();
+    else
+        FillDestination(x, y, w, h);
+}
+
+void TEMWParser::Blit(const TEmfRecord &Rec, bool OwnSourceSize, std::uint32_t Rop)
+{
     OutsideText([&] {
         const int x = Rec.I32(24), y = Rec.I32(28), w = Rec.I32(32), h = Rec.I32(36);
         if (w == 0 || h == 0)
@@ -138,28 +142,27 @@ void TEMWParser::DoBitBlt(const TEmfRecord &Rec)
             FillDestination(x, y, w, h);
             return;
         }
+        // A source with a size of its own is scaled into the destination,
+        // not cut to it.
+        const int ws = OwnSourceSize ? Rec.I32(100) : w, hs = OwnSourceSize ? Rec.I32(104) : h;
         const TRecordDib src(Rec, 84, Rec.U32(80));
-        ShowAtBounds(Rec, AddDib(src, w, h, Rec.I32(44), Rec.I32(48), w, h, rop, false), 1);
+        ShowAtBounds(Rec, AddDib(src, w, h, Rec.I32(44), Rec.I32(48), ws, hs, Rop, false), 1);
     });
 }
 
-void TEMWParser::DoTransparentBLT(const TEmfRecord &Rec)
+void TEMWParser::DoBitBlt(const TEmfRecord &Rec)
 {
-    OutsideText([&] {
-        const int x = Rec.I32(24), y = Rec.I32(28), w = Rec.I32(32), h = Rec.I32(36);
-        if (w == 0 || h == 0)
-            return;
-        if (Rec.U32(88) == 0 || Rec.U32(96) == 0) {
-            SetBrushColor(!FCha);
-            FillDestination(x, y, w, h);
-            return;
-        }
-        // The source has a size of its own: it is scaled into the
-        // destination, not cut to it. The transparent colour is not applied.
-        const TRecordDib src(Rec, 84, Rec.U32(80));
-        ShowAtBounds(Rec, AddDib(src, w, h, Rec.I32(44), Rec.I32(48), Rec.I32(100), Rec.I32(104), SRCCOPY, false), 1);
-    });
+    const std::uint32_t rop = Rec.U32(40);
+    if (!Converted(rop))
+        return;
+    const TEmfRect b = Rec.Rect(8);
+    if (b.Left > 0 && b.Top > 0 && (b.Right < 0 || b.Bottom < 0))
+        return;
+    Blit(Rec, false, rop);
 }
+
+// The transparent colour is not applied.
+void TEMWParser::DoTransparentBLT(const TEmfRecord &Rec) { Blit(Rec, true, SRCCOPY); }
 
 void TEMWParser::DoMaskBlt(const TEmfRecord &Rec)
 {
@@ -175,11 +178,7 @@ void TEMWParser::DoMaskBlt(const TEmfRecord &Rec)
 void TEMWParser::DoStretchBlt(const TEmfRecord &Rec)
 {
     if (Rec.U32(84) == 0 || Rec.U32(92) == 0) {
-        const int x = Rec.I32(24), y = Rec.I32(28), w = Rec.I32(32), h = Rec.I32(36);
-        if (w == 0 || h == 0)
-            FCanvas->NewPath();
-        else
-            FillDestination(x, y, w, h);
+        FillDestinationOrEndPath(Rec);
         return;
     }
     // The whole bitmap covers the bounds; source rectangle and destination
@@ -222,6 +221,8 @@ void TEMWParser::DoStretchDiBits(const TEmfRecord &Rec)
     std::uint32_t rop = Rec.U32(68);
     if (rop == kDibCopyRop)
         rop = SRCCOPY;
+    if (ws == INT_MIN || hs == INT_MIN)
+        throw EPDFError("Bitmap size not valid"); // a width or height without a positive counterpart
     const TRecordDib src(Rec, 48, Rec.U32(64));
     // HALFTONE stretching keeps the picture as it is.
     const bool flip = SBM != 4;
@@ -234,11 +235,7 @@ void TEMWParser::DoAlphaBlend(const TEmfRecord &Rec)
 {
     const int ws = Rec.I32(100), hs = Rec.I32(104);
     if (ws <= 0 || hs <= 0) {
-        const int x = Rec.I32(24), y = Rec.I32(28), w = Rec.I32(32), h = Rec.I32(36);
-        if (w == 0 || h == 0)
-            FCanvas->NewPath();
-        else
-            FillDestination(x, y, w, h);
+        FillDestinationOrEndPath(Rec);
         return;
     }
     const TRecordDib src(Rec, 84, Rec.U32(80));

@@ -20,22 +20,10 @@ constexpr std::uint32_t ETO_NO_RECT = 256;
 constexpr std::uint32_t ETO_SMALL_CHARS = 512;
 constexpr std::uint32_t ETO_PDY = 8192;
 
-// Rounding that stays defined for any double.
-int SafeRound(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return int(std::nearbyint(v));
-}
-
 // A coordinate moved by a rounded distance, kept inside the integers.
 std::int32_t Moved(std::int32_t a, double Distance)
 {
-    return SafeRound(double(a) + SafeRound(Distance));
+    return PDFRound(double(a) + PDFRound(Distance));
 }
 
 } // namespace
@@ -255,7 +243,7 @@ bool TEMWParser::GlyphExtent(const std::u16string &Glyphs, std::int32_t &Width)
     const int avg = face->TextMetrics().AveCharWidth;
     if (f.lfWidth != 0 && avg > 0)
         w = w * std::fabs(double(f.lfWidth)) / avg;
-    Width = SafeRound(w);
+    Width = PDFRound(w);
     return true;
 }
 
@@ -350,8 +338,9 @@ void TEMWParser::DoSmallTextOut(const TEmfRecord &Rec)
     };
 
     if (options & ETO_GLYPH_INDEX) {
-        if (small)
-            text.assign(bytes.begin(), bytes.end()); // glyph numbers below 256
+        if (small) // glyph numbers below 256
+            for (char b : bytes)
+                text += char16_t(static_cast<unsigned char>(b));
         const double py = placeY();
         SetFontColor();
         SetCurFont();

@@ -88,7 +88,11 @@ int TPDFNames::SaveDestinations()
 
 int TPDFNames::SaveJavaScripts()
 {
-    for (TJavaScript &j : FJavaScripts) {
+    // A name tree lists its keys sorted, as the other trees here do.
+    std::vector<TJavaScript> list = FJavaScripts;
+    std::stable_sort(list.begin(), list.end(),
+                     [](const TJavaScript &a, const TJavaScript &b) { return a.Name < b.Name; });
+    for (TJavaScript &j : list) {
         j.ID = FEngine->GetNextID();
         FEngine->StartObj(j.ID);
         FEngine->SaveToStream("/S /JavaScript /JS "
@@ -98,7 +102,7 @@ int TPDFNames::SaveJavaScripts()
     const int id = FEngine->GetNextID();
     FEngine->StartObj(id);
     FEngine->SaveToStream("/Names [");
-    for (const TJavaScript &j : FJavaScripts)
+    for (const TJavaScript &j : list)
         FEngine->SaveToStream(Literal(j.Name, id) + " " + GetRef(j.ID));
     FEngine->SaveToStream("]");
     FEngine->CloseObj();

@@ -148,20 +148,12 @@ void TPDFOutlines::Unlink(TPDFOutlineNode *Node)
 
 TPDFOutlineNode *TPDFOutlines::Add(TPDFOutlineNode *Node, const std::u16string &Title, TPDFAction *Action)
 {
-    TPDFOutlineNode *parent = Node ? Node->FParent : nullptr;
-    TPDFOutlineNode *n = NewNode(parent, Title, Action);
-    Link(n, parent, nullptr);
-    return n;
+    return AddChild(Node ? Node->FParent : nullptr, Title, Action);
 }
 
 TPDFOutlineNode *TPDFOutlines::AddFirst(TPDFOutlineNode *Node, const std::u16string &Title, TPDFAction *Action)
 {
-    TPDFOutlineNode *parent = Node ? Node->FParent : nullptr;
-    std::vector<TPDFOutlineNode *> &level = Level(parent);
-    TPDFOutlineNode *first = level.empty() ? nullptr : level.front();
-    TPDFOutlineNode *n = NewNode(parent, Title, Action);
-    Link(n, parent, first);
-    return n;
+    return AddChildFirst(Node ? Node->FParent : nullptr, Title, Action);
 }
 
 TPDFOutlineNode *TPDFOutlines::AddChild(TPDFOutlineNode *Node, const std::u16string &Title, TPDFAction *Action)

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 XFORM MultiplyXForm(const XFORM &A, const XFORM &B)
 {
@@ -113,22 +114,33 @@ std::string FaceNameUtf8(const LOGFONTW &Font)
     return s;
 }
 
+namespace {
+
+// Everything but the face name.
+template <class To, class From> To SameMetrics(const From &Font)
+{
+    To t;
+    t.lfHeight = Font.lfHeight;
+    t.lfWidth = Font.lfWidth;
+    t.lfEscapement = Font.lfEscapement;
+    t.lfOrientation = Font.lfOrientation;
+    t.lfWeight = Font.lfWeight;
+    t.lfItalic = Font.lfItalic;
+    t.lfUnderline = Font.lfUnderline;
+    t.lfStrikeOut = Font.lfStrikeOut;
+    t.lfCharSet = Font.lfCharSet;
+    t.lfOutPrecision = Font.lfOutPrecision;
+    t.lfClipPrecision = Font.lfClipPrecision;
+    t.lfQuality = Font.lfQuality;
+    t.lfPitchAndFamily = Font.lfPitchAndFamily;
+    return t;
+}
+
+} // namespace
+
 LOGFONTA LogFontToAnsi(const LOGFONTW &Font)
 {
-    LOGFONTA a;
-    a.lfHeight = Font.lfHeight;
-    a.lfWidth = Font.lfWidth;
-    a.lfEscapement = Font.lfEscapement;
-    a.lfOrientation = Font.lfOrientation;
-    a.lfWeight = Font.lfWeight;
-    a.lfItalic = Font.lfItalic;
-    a.lfUnderline = Font.lfUnderline;
-    a.lfStrikeOut = Font.lfStrikeOut;
-    a.lfCharSet = Font.lfCharSet;
-    a.lfOutPrecision = Font.lfOutPrecision;
-    a.lfClipPrecision = Font.lfClipPrecision;
-    a.lfQuality = Font.lfQuality;
-    a.lfPitchAndFamily = Font.lfPitchAndFamily;
+    LOGFONTA a = SameMetrics<LOGFONTA>(Font);
     const std::size_t n = FaceLen(Font.lfFaceName);
     for (std::size_t i = 0; i < n && i < 31; ++i)
         a.lfFaceName[i] = AnsiOf(Font.lfFaceName[i]);
@@ -137,20 +149,7 @@ LOGFONTA LogFontToAnsi(const LOGFONTW &Font)
 
 LOGFONTW LogFontToWide(const LOGFONTA &Font)
 {
-    LOGFONTW w;
-    w.lfHeight = Font.lfHeight;
-    w.lfWidth = Font.lfWidth;
-    w.lfEscapement = Font.lfEscapement;
-    w.lfOrientation = Font.lfOrientation;
-    w.lfWeight = Font.lfWeight;
-    w.lfItalic = Font.lfItalic;
-    w.lfUnderline = Font.lfUnderline;
-    w.lfStrikeOut = Font.lfStrikeOut;
-    w.lfCharSet = Font.lfCharSet;
-    w.lfOutPrecision = Font.lfOutPrecision;
-    w.lfClipPrecision = Font.lfClipPrecision;
-    w.lfQuality = Font.lfQuality;
-    w.lfPitchAndFamily = Font.lfPitchAndFamily;
+    LOGFONTW w = SameMetrics<LOGFONTW>(Font);
     for (int i = 0; i < 31 && Font.lfFaceName[i]; ++i)
         w.lfFaceName[i] = AnsiTable()[static_cast<unsigned char>(Font.lfFaceName[i])];
     return w;
@@ -232,29 +231,9 @@ const TGdiDC::TObject *TGdiDC::Find(HGDIOBJ Obj) const
 
 int TGdiDC::ObjectCount() const { return int(FObjects.size()) - FStockCount; }
 
-HGDIOBJ TGdiDC::CreatePenIndirect(const LOGPEN &Pen)
-{
-    TObject o;
-    o.Type = OBJ_PEN;
-    o.Pen = Pen;
-    return Add(o);
-}
-
-HGDIOBJ TGdiDC::CreateBrushIndirect(const LOGBRUSH &Brush)
-{
-    TObject o;
-    o.Type = OBJ_BRUSH;
-    o.Brush = Brush;
-    return Add(o);
-}
-
-HGDIOBJ TGdiDC::CreateFontIndirectW(const LOGFONTW &Font)
-{
-    TObject o;
-    o.Type = OBJ_FONT;
-    o.Font = Font;
-    return Add(o);
-}
+HGDIOBJ TGdiDC::CreatePenIndirect(const LOGPEN &Pen) { return Add({OBJ_PEN, Pen, {}, {}}); }
+HGDIOBJ TGdiDC::CreateBrushIndirect(const LOGBRUSH &Brush) { return Add({OBJ_BRUSH, {}, Brush, {}}); }
+HGDIOBJ TGdiDC::CreateFontIndirectW(const LOGFONTW &Font) { return Add({OBJ_FONT, {}, {}, Font}); }
 
 bool TGdiDC::DeleteObject(HGDIOBJ Obj)
 {
@@ -284,32 +263,18 @@ int TGdiDC::GetObjectType(HGDIOBJ Obj) const
     return o ? o->Type : 0;
 }
 
-bool TGdiDC::GetPen(HGDIOBJ Obj, LOGPEN &Pen) const
+template <class T> bool TGdiDC::Get(HGDIOBJ Obj, int Type, T TObject::*Member, T &Out) const
 {
     const TObject *o = Find(Obj);
-    if (!o || o->Type != OBJ_PEN)
+    if (!o || o->Type != Type)
         return false;
-    Pen = o->Pen;
+    Out = o->*Member;
     return true;
 }
 
-bool TGdiDC::GetBrush(HGDIOBJ Obj, LOGBRUSH &Brush) const
-{
-    const TObject *o = Find(Obj);
-    if (!o || o->Type != OBJ_BRUSH)
-        return false;
-    Brush = o->Brush;
-    return true;
-}
-
-bool TGdiDC::GetFont(HGDIOBJ Obj, LOGFONTW &Font) const
-{
-    const TObject *o = Find(Obj);
-    if (!o || o->Type != OBJ_FONT)
-        return false;
-    Font = o->Font;
-    return true;
-}
+bool TGdiDC::GetPen(HGDIOBJ Obj, LOGPEN &Pen) const { return Get(Obj, OBJ_PEN, &TObject::Pen, Pen); }
+bool TGdiDC::GetBrush(HGDIOBJ Obj, LOGBRUSH &Brush) const { return Get(Obj, OBJ_BRUSH, &TObject::Brush, Brush); }
+bool TGdiDC::GetFont(HGDIOBJ Obj, LOGFONTW &Font) const { return Get(Obj, OBJ_FONT, &TObject::Font, Font); }
 
 // ---------------------------------------------------------------- mapping
 
@@ -344,16 +309,18 @@ void TGdiDC::AdjustIsotropic()
     }
 }
 
-bool TGdiDC::SetWindowExtEx(int X, int Y)
+bool TGdiDC::SetExt(TEmfSize &Ext, int X, int Y)
 {
     if (S.MapMode != MM_ISOTROPIC && S.MapMode != MM_ANISOTROPIC)
         return true; // ignored, as GDI does
     if (X == 0 || Y == 0)
         return false;
-    S.WindowExt = {X, Y};
+    Ext = {X, Y};
     AdjustIsotropic();
     return true;
 }
+
+bool TGdiDC::SetWindowExtEx(int X, int Y) { return SetExt(S.WindowExt, X, Y); }
 
 bool TGdiDC::SetWindowOrgEx(int X, int Y)
 {
@@ -361,16 +328,7 @@ bool TGdiDC::SetWindowOrgEx(int X, int Y)
     return true;
 }
 
-bool TGdiDC::SetViewportExtEx(int X, int Y)
-{
-    if (S.MapMode != MM_ISOTROPIC && S.MapMode != MM_ANISOTROPIC)
-        return true;
-    if (X == 0 || Y == 0)
-        return false;
-    S.ViewportExt = {X, Y};
-    AdjustIsotropic();
-    return true;
-}
+bool TGdiDC::SetViewportExtEx(int X, int Y) { return SetExt(S.ViewportExt, X, Y); }
 
 bool TGdiDC::SetViewportOrgEx(int X, int Y)
 {
@@ -378,10 +336,10 @@ bool TGdiDC::SetViewportOrgEx(int X, int Y)
     return true;
 }
 
-namespace {
-
-bool ScaleExt(TEmfSize &Ext, int XNum, int XDenom, int YNum, int YDenom)
+bool TGdiDC::ScaleExt(TEmfSize &Ext, int XNum, int XDenom, int YNum, int YDenom)
 {
+    if (S.MapMode != MM_ISOTROPIC && S.MapMode != MM_ANISOTROPIC)
+        return true;
     if (XDenom == 0 || YDenom == 0)
         return false;
     const long long x = (long long)Ext.cx * XNum / XDenom;
@@ -389,29 +347,18 @@ bool ScaleExt(TEmfSize &Ext, int XNum, int XDenom, int YNum, int YDenom)
     if (x == 0 || y == 0 || std::llabs(x) > 0x7FFFFFFF || std::llabs(y) > 0x7FFFFFFF)
         return false;
     Ext = {int(x), int(y)};
+    AdjustIsotropic();
     return true;
 }
 
-} // namespace
-
 bool TGdiDC::ScaleWindowExtEx(int XNum, int XDenom, int YNum, int YDenom)
 {
-    if (S.MapMode != MM_ISOTROPIC && S.MapMode != MM_ANISOTROPIC)
-        return true;
-    if (!ScaleExt(S.WindowExt, XNum, XDenom, YNum, YDenom))
-        return false;
-    AdjustIsotropic();
-    return true;
+    return ScaleExt(S.WindowExt, XNum, XDenom, YNum, YDenom);
 }
 
 bool TGdiDC::ScaleViewportExtEx(int XNum, int XDenom, int YNum, int YDenom)
 {
-    if (S.MapMode != MM_ISOTROPIC && S.MapMode != MM_ANISOTROPIC)
-        return true;
-    if (!ScaleExt(S.ViewportExt, XNum, XDenom, YNum, YDenom))
-        return false;
-    AdjustIsotropic();
-    return true;
+    return ScaleExt(S.ViewportExt, XNum, XDenom, YNum, YDenom);
 }
 
 // ---------------------------------------------------------------- world transform
@@ -444,54 +391,19 @@ bool TGdiDC::ModifyWorldTransform(const XFORM &X, int Mode)
 
 // ---------------------------------------------------------------- modes
 
-int TGdiDC::SetBkMode(int Mode)
-{
-    const int old = S.BkMode;
-    S.BkMode = Mode;
-    return old;
-}
+int TGdiDC::SetBkMode(int Mode) { return std::exchange(S.BkMode, Mode); }
 
-int TGdiDC::SetPolyFillMode(int Mode)
-{
-    const int old = S.PolyFillMode;
-    S.PolyFillMode = Mode;
-    return old;
-}
+int TGdiDC::SetPolyFillMode(int Mode) { return std::exchange(S.PolyFillMode, Mode); }
 
-int TGdiDC::SetROP2(int Mode)
-{
-    const int old = S.ROP2;
-    S.ROP2 = Mode;
-    return old;
-}
+int TGdiDC::SetROP2(int Mode) { return std::exchange(S.ROP2, Mode); }
 
-int TGdiDC::SetStretchBltMode(int Mode)
-{
-    const int old = S.StretchBltMode;
-    S.StretchBltMode = Mode;
-    return old;
-}
+int TGdiDC::SetStretchBltMode(int Mode) { return std::exchange(S.StretchBltMode, Mode); }
 
-std::uint32_t TGdiDC::SetTextAlign(std::uint32_t Align)
-{
-    const std::uint32_t old = S.TextAlign;
-    S.TextAlign = Align;
-    return old;
-}
+std::uint32_t TGdiDC::SetTextAlign(std::uint32_t Align) { return std::exchange(S.TextAlign, Align); }
 
-COLORREF TGdiDC::SetTextColor(COLORREF Color)
-{
-    const COLORREF old = S.TextColor;
-    S.TextColor = Color;
-    return old;
-}
+COLORREF TGdiDC::SetTextColor(COLORREF Color) { return std::exchange(S.TextColor, Color); }
 
-COLORREF TGdiDC::SetBkColor(COLORREF Color)
-{
-    const COLORREF old = S.BkColor;
-    S.BkColor = Color;
-    return old;
-}
+COLORREF TGdiDC::SetBkColor(COLORREF Color) { return std::exchange(S.BkColor, Color); }
 
 int TGdiDC::SetArcDirection(int Direction)
 {

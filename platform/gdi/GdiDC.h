@@ -98,7 +98,9 @@ struct LOGBRUSH {
     std::uint32_t lbHatch = 0;
 };
 
-struct LOGFONTW {
+// A font description; the face name wide (LOGFONTW) or in the ANSI code page,
+// Windows-1252 (LOGFONTA).
+template <class Char> struct TLogFontOf {
     std::int32_t lfHeight = 0;
     std::int32_t lfWidth = 0;
     std::int32_t lfEscapement = 0;
@@ -112,26 +114,10 @@ struct LOGFONTW {
     std::uint8_t lfClipPrecision = 0;
     std::uint8_t lfQuality = 0;
     std::uint8_t lfPitchAndFamily = 0;
-    char16_t lfFaceName[32] = {};
+    Char lfFaceName[32] = {};
 };
-
-// The same with the face name in the ANSI code page (Windows-1252).
-struct LOGFONTA {
-    std::int32_t lfHeight = 0;
-    std::int32_t lfWidth = 0;
-    std::int32_t lfEscapement = 0;
-    std::int32_t lfOrientation = 0;
-    std::int32_t lfWeight = 400;
-    std::uint8_t lfItalic = 0;
-    std::uint8_t lfUnderline = 0;
-    std::uint8_t lfStrikeOut = 0;
-    std::uint8_t lfCharSet = 1;
-    std::uint8_t lfOutPrecision = 0;
-    std::uint8_t lfClipPrecision = 0;
-    std::uint8_t lfQuality = 0;
-    std::uint8_t lfPitchAndFamily = 0;
-    char lfFaceName[32] = {};
-};
+using LOGFONTW = TLogFontOf<char16_t>;
+using LOGFONTA = TLogFontOf<char>;
 
 struct XFORM {
     float eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
@@ -268,7 +254,11 @@ private:
 
     HGDIOBJ Add(const TObject &Obj);
     const TObject *Find(HGDIOBJ Obj) const;
+    template <class T> bool Get(HGDIOBJ Obj, int Type, T TObject::*Member, T &Out) const;
     void AdjustIsotropic();
+    // Extents change only in the two scalable mapping modes.
+    bool SetExt(TEmfSize &Ext, int X, int Y);
+    bool ScaleExt(TEmfSize &Ext, int XNum, int XDenom, int YNum, int YDenom);
 
     TState S;
     std::vector<TState> FSaved;

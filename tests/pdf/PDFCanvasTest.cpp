@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cstdlib>
+#include <limits>
 #include <regex>
 
 namespace {
@@ -90,8 +92,6 @@ std::vector<TWord> Words(const std::string &Pdf)
     return r;
 }
 
-bool Contains(const std::string &s, const std::string &part) { return s.find(part) != std::string::npos; }
-
 } // namespace
 
 TEST(PDFCanvas, CoordinatesAndNumbers)
@@ -118,6 +118,27 @@ TEST(PDFCanvas, CoordinatesAndNumbers)
     else
         unsetenv("LC_ALL");
     EXPECT_EQ(line, "0.12 w");
+}
+
+// Halves go to the even neighbour; what lies past the integers gives their
+// nearest end instead of an undefined conversion.
+TEST(PDFCanvas, RoundingStaysDefined)
+{
+    const struct {
+        double Value;
+        int Want;
+    } cases[] = {
+        {2.5, 2},
+        {3.5, 4},
+        {-2.5, -2},
+        {1e300, INT_MAX},
+        {-1e300, INT_MIN},
+        {std::numeric_limits<double>::infinity(), INT_MAX},
+        {-std::numeric_limits<double>::infinity(), INT_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PDFRound(c.Value), c.Want) << c.Value;
 }
 
 TEST(PDFCanvas, Operators)

@@ -20,8 +20,6 @@ using namespace std::string_literals;
 
 namespace {
 
-bool Contains(const std::string &s, const std::string &part) { return s.find(part) != std::string::npos; }
-
 // The names in a folder, sorted.
 std::vector<std::string> Listing(const std::string &Dir)
 {
@@ -37,17 +35,6 @@ mode_t ModeOf(const std::string &File)
     struct stat st {};
     stat(File.c_str(), &st);
     return st.st_mode & 07777;
-}
-
-// The message of what Call raises ("" when it raises nothing).
-std::string Raised(const std::function<void()> &Call)
-{
-    try {
-        Call();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return "";
 }
 
 // A recorded picture: a filled rectangle with a border and a line of text.
@@ -651,4 +638,18 @@ TEST(PDFDocument, ALinkToTheTargetStaysALink)
     EXPECT_EQ(ReadFile(real).substr(0, 5), "%PDF-");
     EXPECT_EQ(ModeOf(real), 0600u);
     EXPECT_EQ(Listing(dir.File("echt")), std::vector<std::string>{"liste.pdf"});
+}
+
+// A name as long as the folder allows is written like any other: the
+// temporary name beside it must not be longer.
+TEST(PDFDocument, TheLongestFileNameIsWritten)
+{
+    TempDir dir;
+    const std::string name = std::string(251, 'l') + ".pdf";
+    TPDFDocument doc;
+    doc.SetFileName(dir.File(name));
+    doc.BeginDoc();
+    doc.EndDoc();
+    EXPECT_EQ(ReadFile(dir.File(name)).substr(0, 5), "%PDF-");
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{name});
 }

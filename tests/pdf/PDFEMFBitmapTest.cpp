@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <sstream>
 
@@ -521,6 +522,8 @@ TEST(EmfBitmaps, DamagedRecordsCostOnlyThemselves)
          Blit(EMR_BITBLT, {0, 0, 9, 9}, 0, 0, 2000000000, 2000000000, SRCCOPY, red), 0},
         {"huge source of STRETCHDIBITS", EMR_STRETCHDIBITS,
          StretchDIBits({0, 0, 9, 9}, 0, 0, 10, 10, 0, 0, 1 << 30, 1 << 30, red), 0},
+        {"most negative source of STRETCHDIBITS", EMR_STRETCHDIBITS,
+         StretchDIBits({0, 0, 9, 9}, 0, 0, 10, 10, 0, 0, INT_MIN, INT_MIN, red), 0},
         {"huge source of ALPHABLEND", EMR_ALPHABLEND,
          Blit(EMR_ALPHABLEND, {0, 0, 9, 9}, 0, 0, 10, 10, 255 << 16, red, 60000, 60000), 0},
         {"scan count past the picture: the lines there are drawn", EMR_SETDIBITSTODEVICE,

@@ -542,6 +542,22 @@ TEST(PDFEMF, FirstWhiteBrushIsWrittenAsFill)
     EXPECT_LT(fill, rect) << all;
 }
 
+// Colours given as indexes of the system's default palette take its entries.
+TEST(PDFEMF, PaletteIndexesTakeTheDefaultPalette)
+{
+    EmfBuilder b;
+    b.Page(100, 100);
+    b.Handles = 3;
+    b.Add(R_CREATEBRUSHINDIRECT, {1, 0, std::int32_t(0x0100000D), 0}); // red
+    b.Add(R_SELECTOBJECT, {1});
+    b.Add(R_CREATEPEN, {2, 0, 1, 0, std::int32_t(0x01000010)}); // blue
+    b.Add(R_SELECTOBJECT, {2});
+    b.Add(R_RECTANGLE, {10, 10, 50, 50});
+    const std::string all = Joined(Convert(b));
+    EXPECT_NE(all.find("\n1 0 0 rg\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\n0 0 1 RG\n"), std::string::npos) << all;
+}
+
 // A metafile of an independent producer: gnuplot's plot in an anisotropic
 // mapping, with created pens, moves and lines.
 TEST(PDFEMF, GnuplotMetafileConverts)

@@ -5,6 +5,7 @@
 #include "pdf/PDFCanvas.h"
 #include "pdf/PDFEMF.h"
 #include "pdf/PDFImage.h"
+#include "platform/gdi/EmfPage.h"
 #include "platform/gdi/Metafile.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,31 @@ std::string Trimmed(const std::string &s)
     while (in >> w)
         r += (r.empty() ? "" : " ") + w;
     return r;
+}
+
+// A report page with text, as the report's metafile back-end draws it.
+std::vector<std::uint8_t> ReportPageTextFixture(int Width, int Height)
+{
+    TPageDisplayList page;
+    page.Width = Width;
+    page.Height = Height;
+    page.Items.push_back(TDlFillRect{{0, 0, 50, 50}, 0x00FF00});
+    TDlText run;
+    run.X = 100;
+    run.Y = 100;
+    run.Text = u"Gr\u00F6\u00DFe 10 \u20AC";
+    run.Advances = {12, 5, 9, 10, 9, 10, 9, 9, 10, 9};
+    run.Font.PixelSize = 16;
+    run.Color = 0x0000FF;
+    run.Clip = {0, 0, Width, Height};
+    page.Items.push_back(run);
+    // A run outside its clip.
+    run.Y = 200;
+    run.Text = u"cut";
+    run.Advances = {9, 9, 5};
+    run.Clip = {0, 0, 50, 50};
+    page.Items.push_back(run);
+    return PageToEmf(page);
 }
 
 class PDFEMFText : public ::testing::Test {
@@ -681,6 +707,26 @@ TEST_F(PDFEMFText, GlyphIndexesTakeTheirAdvances)
         ASSERT_EQ(pdf.Matrices().size(), 1u);
         EXPECT_NEAR(pdf.Matrices()[0][4], (200 - 34) * 0.75, 0.01);
     }
+    {
+        // The short record's one-byte glyph numbers reach 255.
+        std::u16string high;
+        std::u32string expected;
+        for (char32_t c = 0xC0; c < 0x100 && high.size() < 2; ++c) {
+            const unsigned g = face->GlyphIndex(c);
+            if (g >= 128 && g < 256) {
+                high += char16_t(g);
+                expected += c;
+            }
+        }
+        ASSERT_EQ(high.size(), 2u);
+        EmfBuilder e = TextEmf();
+        e.Add(R_SMALLTEXTOUT, SmallTextOutBody(40, 100, high, NO_RECT | GLYPH_INDEX | SMALL_CHARS));
+        TConverted pdf(e.Build());
+        std::string utf8;
+        for (char32_t c : expected)
+            utf8 += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        EXPECT_EQ(Trimmed(pdf.Text()), utf8);
+    }
     // The short record's glyph form, placed by its baseline.
     EmfBuilder e = TextEmf();
     e.Add(R_SETTEXTALIGN, {std::int32_t(TA_BASELINE_)});
@@ -691,10 +737,6 @@ TEST_F(PDFEMFText, GlyphIndexesTakeTheirAdvances)
     EXPECT_NEAR(pdf.Matrices()[0][4], 30, 0.01);
     EXPECT_NEAR(pdf.Matrices()[0][5], (PageH - 100) * 0.75, 0.01);
 }
-
-// The report page of ReportPageText, drawn by the report's metafile back-end
-// (its own source: the writer's and the reader's rectangle types share a name).
-std::vector<std::uint8_t> ReportPageTextFixture(int Width, int Height);
 
 // A report page reaches the writer as the metafile of its display list:
 // each run on its baseline at its advances, cut at its clip.

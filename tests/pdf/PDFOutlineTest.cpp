@@ -667,6 +667,11 @@ TEST(PDFNames, JavaScriptFunctions)
     EXPECT_NE(pdf.find("/S /JavaScript /JS (function Gruss\\(\\){app.alert\\(\"Hallo \\(Welt\\)\"\\);})"),
               std::string::npos);
     EXPECT_NE(pdf.find("/JavaScript "), std::string::npos);
+    // A name tree lists its keys sorted.
+    const std::size_t gruss = pdf.find("(Gruss) "), summe = pdf.find("(Summe) ");
+    ASSERT_NE(gruss, std::string::npos);
+    ASSERT_NE(summe, std::string::npos);
+    EXPECT_LT(gruss, summe);
 }
 
 TEST(PDFNames, EmbeddedFilesComeBackByteForByte)

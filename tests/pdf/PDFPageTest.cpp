@@ -12,18 +12,6 @@
 
 namespace {
 
-bool Contains(const std::string &s, const std::string &part) { return s.find(part) != std::string::npos; }
-
-std::string Raised(const std::function<void()> &Call)
-{
-    try {
-        Call();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return "";
-}
-
 // The bytes of an uncompressed one-document run into memory; Draw works on
 // the generating document.
 std::string Generate(const std::function<void(TPDFDocument &)> &Draw,

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,6 +42,19 @@ public:
 private:
     std::string FPath;
 };
+
+inline bool Contains(const std::string &s, const std::string &part) { return s.find(part) != std::string::npos; }
+
+// The message of what Call raises ("" when it raises nothing).
+inline std::string Raised(const std::function<void()> &Call)
+{
+    try {
+        Call();
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return "";
+}
 
 inline std::string ReadFile(const std::string &Name)
 {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 TEST(GdiDC, StartsWithTheStockObjectsOfANewContext)
 {
     TGdiDC dc;
@@ -114,4 +117,26 @@ TEST(GdiDC, TextMetricsComeFromTheSelectedFont)
     ASSERT_TRUE(dc.GetTextExtentPoint32A("WWWW", 4, narrow));
     EXPECT_NEAR(narrow.cx, wide.cx * f.lfWidth / double(tm.AveCharWidth), 1);
     EXPECT_EQ(narrow.cy, wide.cy);
+}
+
+// The ANSI spelling keeps every field and writes the face in Windows-1252
+// ("?" outside it); back to wide, a face inside it comes back unchanged.
+TEST(GdiDC, FontDescriptionsBetweenWideAndAnsi)
+{
+    LOGFONTW w;
+    w.lfHeight = -16, w.lfWidth = 7, w.lfEscapement = 900, w.lfOrientation = 450, w.lfWeight = 700;
+    w.lfItalic = 1, w.lfUnderline = 1, w.lfStrikeOut = 1, w.lfCharSet = 0;
+    w.lfOutPrecision = 3, w.lfClipPrecision = 2, w.lfQuality = 5, w.lfPitchAndFamily = 0x22;
+    const std::u16string face = u"Gr\u00F6\u00DFe \u20AC";
+    face.copy(w.lfFaceName, face.size());
+    const LOGFONTA a = LogFontToAnsi(w);
+    EXPECT_EQ(std::string(a.lfFaceName), "Gr\xF6\xDF" "e \x80");
+    const LOGFONTW back = LogFontToWide(a);
+    EXPECT_EQ(std::memcmp(&back, &w, sizeof w), 0);
+    EXPECT_EQ(FaceNameUtf8(back), "Gr\u00F6\u00DFe \u20AC");
+
+    LOGFONTW other;
+    const std::u16string greek = u"\u03A9mega";
+    greek.copy(other.lfFaceName, greek.size());
+    EXPECT_EQ(std::string(LogFontToAnsi(other).lfFaceName), "?mega");
 }
