@@ -1,18 +1,13 @@
 #include "platform/gdi/EmfWriter.h"
 
 #include "EmfWalk.h"
+#include "MetafileTools.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-namespace fs = std::filesystem;
-
 namespace {
+
+using namespace metafile_tools;
 
 std::vector<TWalkedRecord> Walk(const std::vector<uint8_t> &Bytes)
 {
@@ -20,49 +15,6 @@ std::vector<TWalkedRecord> Walk(const std::vector<uint8_t> &Bytes)
     auto r = WalkEmf(Bytes, error);
     EXPECT_EQ(error, "");
     return r;
-}
-
-std::string RunShell(const std::string &Command, int &Status)
-{
-    std::string out;
-    FILE *p = popen(Command.c_str(), "r");
-    if (!p) {
-        Status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    Status = pclose(p);
-    return out;
-}
-
-bool HaveProgram(const std::string &Name)
-{
-    int st;
-    RunShell("command -v " + Name + " >/dev/null 2>&1", st);
-    return st == 0;
-}
-
-class TTempDir {
-public:
-    TTempDir()
-    {
-        std::string t = (fs::temp_directory_path() / "catalox-emf-XXXXXX").string();
-        FDir = mkdtemp(t.data());
-    }
-    ~TTempDir() { fs::remove_all(FDir); }
-    fs::path operator/(const std::string &Name) const { return fs::path(FDir) / Name; }
-
-private:
-    std::string FDir;
-};
-
-void Save(const fs::path &Path, const std::vector<uint8_t> &Bytes)
-{
-    std::ofstream f(Path, std::ios::binary);
-    f.write(reinterpret_cast<const char *>(Bytes.data()), std::streamsize(Bytes.size()));
 }
 
 } // namespace
@@ -303,19 +255,11 @@ TEST(EmfWriter, ReadersAcceptAPage)
     w.DeleteObject(brush);
     w.DeleteObject(font);
     auto bytes = w.Finish();
-    TTempDir dir;
-    Save(dir / "page.emf", bytes);
-    int st;
-    std::string script = (fs::path(CATALOX_TEST_DATA).parent_path() / "platform/gdi/emfwalk.py").string();
-    std::string walk = RunShell("python3 '" + script + "' '" + (dir / "page.emf").string() + "' 2>&1", st);
-    EXPECT_EQ(st, 0) << walk;
-    EXPECT_NE(walk.find("handles 4"), std::string::npos) << walk;
-    if (!HaveProgram("emf2svg-conv"))
+    const TEmfReadBack back = ReadEmfBack(bytes);
+    EXPECT_EQ(back.WalkStatus, 0) << back.Walk;
+    EXPECT_NE(back.Walk.find("handles 4"), std::string::npos) << back.Walk;
+    if (!back.HaveConverter)
         GTEST_SKIP() << "emf2svg-conv missing";
-    std::string conv = RunShell("emf2svg-conv -i '" + (dir / "page.emf").string() + "' -o '" +
-                               (dir / "page.svg").string() + "' 2>&1", st);
-    ASSERT_EQ(st, 0) << conv;
-    std::ifstream f(dir / "page.svg");
-    std::string svg((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    EXPECT_NE(svg.find("Dateiname"), std::string::npos) << svg.substr(0, 2000);
+    ASSERT_EQ(back.ConvertStatus, 0) << back.ConvertOutput;
+    EXPECT_NE(back.Svg.find("Dateiname"), std::string::npos) << back.Svg.substr(0, 2000);
 }

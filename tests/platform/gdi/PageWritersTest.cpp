@@ -2,63 +2,13 @@
 #include "platform/gdi/WmfWriter.h"
 
 #include "EmfWalk.h"
+#include "MetafileTools.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-namespace fs = std::filesystem;
-
 namespace {
 
-std::string Shell(const std::string &Command, int &Status)
-{
-    std::string out;
-    FILE *p = popen(Command.c_str(), "r");
-    if (!p) {
-        Status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    Status = pclose(p);
-    return out;
-}
-
-bool HaveProgram(const std::string &Name)
-{
-    int st;
-    Shell("command -v " + Name + " >/dev/null 2>&1", st);
-    return st == 0;
-}
-
-std::string ReadText(const fs::path &Path)
-{
-    std::ifstream f(Path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-void Save(const fs::path &Path, const std::vector<uint8_t> &Bytes)
-{
-    std::ofstream f(Path, std::ios::binary);
-    f.write(reinterpret_cast<const char *>(Bytes.data()), std::streamsize(Bytes.size()));
-}
-
-struct TTemp {
-    fs::path Dir;
-    TTemp()
-    {
-        std::string t = (fs::temp_directory_path() / "catalox-page-XXXXXX").string();
-        Dir = mkdtemp(t.data());
-    }
-    ~TTemp() { fs::remove_all(Dir); }
-};
+using namespace metafile_tools;
 
 TDlText Text(int X, int Y, const std::u16string &S)
 {
@@ -160,20 +110,13 @@ TEST(EmfPage, StreamHoldsOnlyWhatTheConversionReads)
 
 TEST(EmfPage, RealReadersShowTheCaptions)
 {
-    TTemp t;
-    Save(t.Dir / "p.emf", PageToEmf(SamplePage()));
-    int st;
-    const std::string script = (fs::path(CATALOX_TEST_DATA).parent_path() / "platform/gdi/emfwalk.py").string();
-    std::string walk = Shell("python3 '" + script + "' '" + (t.Dir / "p.emf").string() + "' 2>&1", st);
-    EXPECT_EQ(st, 0) << walk;
-    if (!HaveProgram("emf2svg-conv"))
+    const TEmfReadBack back = ReadEmfBack(PageToEmf(SamplePage()));
+    EXPECT_EQ(back.WalkStatus, 0) << back.Walk;
+    if (!back.HaveConverter)
         GTEST_SKIP() << "emf2svg-conv missing";
-    std::string out = Shell("emf2svg-conv -i '" + (t.Dir / "p.emf").string() + "' -o '" +
-                                (t.Dir / "p.svg").string() + "' 2>&1", st);
-    ASSERT_EQ(st, 0) << out;
-    const std::string svg = ReadText(t.Dir / "p.svg");
+    ASSERT_EQ(back.ConvertStatus, 0) << back.ConvertOutput;
     for (const char *caption : {"Dateiname", "Größe", "Ordner"})
-        EXPECT_NE(svg.find(caption), std::string::npos) << caption;
+        EXPECT_NE(back.Svg.find(caption), std::string::npos) << caption;
 }
 
 TEST(WmfPage, PlaceableHeaderAndRecords)
@@ -218,15 +161,15 @@ TEST(WmfPage, RealReaderShowsTheCaptions)
 {
     if (!HaveProgram("wmf2svg"))
         GTEST_SKIP() << "wmf2svg missing";
-    TTemp t;
-    Save(t.Dir / "p.wmf", PageToWmf(SamplePage()));
+    TTempDir t;
+    Save(t / "p.wmf", PageToWmf(SamplePage()));
     int st;
     std::string out = Shell("wmf2svg --wmf-fontdir=/usr/share/fonts/type1/urw-base35 -o '" +
-                                (t.Dir / "p.svg").string() + "' '" + (t.Dir / "p.wmf").string() + "' 2>&1",
+                                (t / "p.svg").string() + "' '" + (t / "p.wmf").string() + "' 2>&1",
                             st);
     ASSERT_EQ(st, 0) << out;
     // This reader places each character by itself: the characters in order.
-    const std::string svg = ReadText(t.Dir / "p.svg");
+    const std::string svg = ReadText(t / "p.svg");
     std::string chars;
     for (size_t at = svg.find("</text>"); at != std::string::npos; at = svg.find("</text>", at + 1))
         chars += svg[at - 1];
