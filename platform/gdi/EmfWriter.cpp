@@ -17,6 +17,44 @@ int32_t PixelsToHundredthMm(int32_t Px)
 
 } // namespace
 
+size_t Dib24ImageSize(const TEmfBitmap &Bitmap)
+{
+    return (size_t(Bitmap.Width) * 3 + 3) / 4 * 4 * size_t(Bitmap.Height);
+}
+
+void AppendDib24(std::vector<uint8_t> &Out, const TEmfBitmap &Bitmap)
+{
+    const size_t w = size_t(Bitmap.Width), h = size_t(Bitmap.Height);
+    const size_t stride = (w * 3 + 3) / 4 * 4;
+    const size_t size = stride * h;
+    auto put = [&](uint32_t V, int Bytes) {
+        for (int i = 0; i < Bytes; ++i)
+            Out.push_back(uint8_t(V >> (8 * i)));
+    };
+    put(40, 4); // BITMAPINFOHEADER
+    put(uint32_t(w), 4);
+    put(uint32_t(h), 4); // positive: bottom-up
+    put(1, 2);
+    put(24, 2);
+    put(0, 4); // BI_RGB
+    put(uint32_t(size), 4);
+    put(3780, 4); // 96 dpi in pixels a metre
+    put(3780, 4);
+    put(0, 4);
+    put(0, 4);
+    const size_t at = Out.size();
+    Out.resize(at + size, 0);
+    for (size_t y = 0; y < h; ++y) {
+        const uint8_t *src = Bitmap.Rgb.data() + (h - 1 - y) * w * 3;
+        uint8_t *dst = Out.data() + at + y * stride;
+        for (size_t x = 0; x < w; ++x) {
+            dst[3 * x] = src[3 * x + 2];
+            dst[3 * x + 1] = src[3 * x + 1];
+            dst[3 * x + 2] = src[3 * x];
+        }
+    }
+}
+
 TEmfWriter::TEmfWriter(int32_t Width, int32_t Height)
     : TEmfWriter(TEmfRect{0, 0, Width - 1, Height - 1},
                  // The frame reaches the far edge of the last pixel, so a clip
@@ -335,8 +373,8 @@ void TEmfWriter::StretchDIBits(const TEmfRect &Dest, const TEmfBitmap &Bitmap, u
     const int32_t w = Bitmap.Width, h = Bitmap.Height;
     if (w <= 0 || h <= 0 || size_t(w) * size_t(h) * 3 != Bitmap.Rgb.size())
         throw std::invalid_argument("picture size and pixels differ");
-    const size_t stride = (size_t(w) * 3 + 3) / 4 * 4;
-    if (stride * size_t(h) > std::numeric_limits<uint32_t>::max() / 2)
+    const size_t bits = Dib24ImageSize(Bitmap);
+    if (bits > std::numeric_limits<uint32_t>::max() / 2)
         throw std::invalid_argument("picture too large for a metafile record");
     constexpr uint32_t Fixed = 80, InfoSize = 40;
     Begin(emr::STRETCHDIBITS);
@@ -350,34 +388,12 @@ void TEmfWriter::StretchDIBits(const TEmfRect &Dest, const TEmfBitmap &Bitmap, u
     Put32(Fixed);
     Put32(InfoSize);
     Put32(Fixed + InfoSize);
-    Put32(uint32_t(stride * size_t(h)));
+    Put32(uint32_t(bits));
     Put32(0); // DIB_RGB_COLORS
     Put32(Rop);
     Put32(uint32_t(Dest.Right - Dest.Left + 1));
     Put32(uint32_t(Dest.Bottom - Dest.Top + 1));
-    // BITMAPINFOHEADER
-    Put32(InfoSize);
-    Put32(uint32_t(w));
-    Put32(uint32_t(h)); // bottom-up
-    Put16(1);
-    Put16(24);
-    Put32(0); // BI_RGB
-    Put32(uint32_t(stride * size_t(h)));
-    Put32(3780); // 96 dpi in pixels a metre
-    Put32(3780);
-    Put32(0);
-    Put32(0);
-    const size_t at = FData.size();
-    FData.resize(at + stride * size_t(h), 0);
-    for (int32_t y = 0; y < h; ++y) {
-        const uint8_t *src = Bitmap.Rgb.data() + size_t(h - 1 - y) * size_t(w) * 3;
-        uint8_t *dst = FData.data() + at + size_t(y) * stride;
-        for (int32_t x = 0; x < w; ++x) {
-            dst[3 * x] = src[3 * x + 2];
-            dst[3 * x + 1] = src[3 * x + 1];
-            dst[3 * x + 2] = src[3 * x];
-        }
-    }
+    AppendDib24(FData, Bitmap);
     End();
 }
 

@@ -50,6 +50,12 @@ struct TEmfBitmap {
     std::vector<uint8_t> Rgb;
 };
 
+// Bytes of the pixels of a bottom-up 24-bit DIB of the picture (rows padded to four).
+size_t Dib24ImageSize(const TEmfBitmap &Bitmap);
+// Appends the BITMAPINFOHEADER (96 dpi) and the pixels of that DIB; the
+// picture's size and pixels are to agree.
+void AppendDib24(std::vector<uint8_t> &Out, const TEmfBitmap &Bitmap);
+
 namespace emr {
 constexpr uint32_t HEADER = 1;
 constexpr uint32_t POLYGON = 3;

@@ -171,7 +171,6 @@ public:
         if (P.Box.IsEmpty() || b.Width <= 0 || b.Height <= 0 || b.Width > 0x7FFF || b.Height > 0x7FFF
             || size_t(b.Width) * size_t(b.Height) * 3 != b.Rgb.size())
             return;
-        const size_t stride = (size_t(b.Width) * 3 + 3) / 4 * 4;
         m.Begin(META_STRETCHDIB);
         m.Put32(EMF_SRCCOPY);
         m.Put16(0); // DIB_RGB_COLORS
@@ -183,28 +182,7 @@ public:
         m.Put16(uint16_t(Clamp16(P.Box.Width())));
         m.Put16(uint16_t(Clamp16(P.Box.Top)));
         m.Put16(uint16_t(Clamp16(P.Box.Left)));
-        m.Put32(40);
-        m.Put32(uint32_t(b.Width));
-        m.Put32(uint32_t(b.Height));
-        m.Put16(1);
-        m.Put16(24);
-        m.Put32(0);
-        m.Put32(uint32_t(stride * size_t(b.Height)));
-        m.Put32(3780);
-        m.Put32(3780);
-        m.Put32(0);
-        m.Put32(0);
-        const size_t at = m.data.size();
-        m.data.resize(at + stride * size_t(b.Height), 0);
-        for (int32_t y = 0; y < b.Height; ++y) {
-            const uint8_t *src = b.Rgb.data() + size_t(b.Height - 1 - y) * size_t(b.Width) * 3;
-            uint8_t *dst = m.data.data() + at + size_t(y) * stride;
-            for (int32_t x = 0; x < b.Width; ++x) {
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
-            }
-        }
+        AppendDib24(m.data, b);
         m.End();
     }
 
