@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
@@ -487,20 +488,36 @@ bool TTavPrintTool::PrintPages(TReport &R)
     }
     TWaitCursor wait;
     R.Prepare();
+    const auto failed = [&](const QString &Error) {
+        MessageDlg(QStringLiteral("Der Druckauftrag konnte nicht an den Drucker \"%1\" übergeben werden.\r\n\r\n%2")
+                       .arg(PrinterName, Error),
+                   mtError, mbOKOnly);
+        return false;
+    };
     QTemporaryDir dir;
+    if (!dir.isValid())
+        return failed(dir.errorString());
     const QString file = dir.filePath(QStringLiteral("druck.pdf"));
     {
-        QPdfWriter pdf(file);
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return failed(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden. %2").arg(file, out.errorString()));
+        QPdfWriter pdf(&out);
         pdf.setResolution(PrintDpi);
         pdf.setTitle(R.ReportTitle);
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setPageSize(QPageSize(QSizeF(R.PageWidthMM, R.PageHeightMM), QPageSize::Millimeter));
-        QPainter painter(&pdf);
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            return failed(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden.").arg(file));
         for (int i = 0; i < R.PageCount(); ++i) {
             if (i > 0)
                 pdf.newPage();
             DrawPage(painter, R.Page(i), double(PrintDpi) / PageDpi);
         }
+        // A file cut short (a full disk) is no job for the printer.
+        if (!painter.end() || !out.flush() || out.error() != QFileDevice::NoError)
+            return failed(QStringLiteral("Fehler beim Schreiben der Datei \"%1\". %2").arg(file, out.errorString()));
     }
     TPrintJob job;
     job.Printer = PrinterName;
@@ -522,11 +539,7 @@ bool TTavPrintTool::PrintPages(TReport &R)
     else
         job.Media = PaperSizeToStr(PaperSize).mid(3);
     QString error;
-    if (!PrinterSystem().Submit(job, error)) {
-        MessageDlg(QStringLiteral("Der Druckauftrag konnte nicht an den Drucker \"%1\" übergeben werden.\r\n\r\n%2")
-                       .arg(PrinterName, error),
-                   mtError, mbOKOnly);
-        return false;
-    }
+    if (!PrinterSystem().Submit(job, error))
+        return failed(error);
     return true;
 }

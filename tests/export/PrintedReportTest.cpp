@@ -1,4 +1,6 @@
 #include "ReportHost.h"
+#include "common/EnvScope.h"
+#include "common/TestFiles.h"
 
 #include "export/ColumnFit.h"
 #include "export/RtfUtil.h"
@@ -12,7 +14,9 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <csignal>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -329,6 +333,53 @@ TEST(Printing, RefusedJobIsNoSuccess)
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].contains(QStringLiteral("\"buero\"")));
     EXPECT_TRUE(host.messages[0].endsWith(QStringLiteral("Drucker angehalten")));
+}
+
+// The pages go to the printer as a file; where it cannot be written, nothing
+// is handed over and the print fails with a message.
+TEST(Printing, UnwrittenPageFileIsNoJob)
+{
+    QTemporaryDir dir;
+    TPrintersScope printers;
+    printers.Printers->Queues = {{QStringLiteral("buero"), QString()}};
+    TReportHost host;
+    host.addField(QStringLiteral("Name"), QStringLiteral("Dateiname"));
+    host.addRows(2);
+    // A file where the temporary folder should be: no folder can be made in it.
+    const QString blocked = writeFile(dir, QStringLiteral("kein-ordner"), "x");
+    ASSERT_FALSE(blocked.isEmpty());
+    bool done = true;
+    {
+        EnvScope noTemp({{"TMPDIR", QFile::encodeName(blocked).constData()}});
+        done = host.run(fileChoices(efPrint, QString()));
+    }
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(printers.Printers->Jobs.empty());
+    ASSERT_EQ(host.messages.size(), 1) << host.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(host.messages[0].contains(QStringLiteral("\"buero\""))) << host.messages[0].toStdString();
+}
+
+// A page file cut short, as on a full disk: no job either.
+TEST(Printing, PageFileCutShortIsNoJob)
+{
+    TPrintersScope printers;
+    printers.Printers->Queues = {{QStringLiteral("buero"), QString()}};
+    TReportHost host;
+    host.addField(QStringLiteral("Name"), QStringLiteral("Dateiname"));
+    host.addRows(40);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool done = host.run(fileChoices(efPrint, QString()));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousSignal);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(printers.Printers->Jobs.empty());
+    ASSERT_EQ(host.messages.size(), 1) << host.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(host.messages[0].contains(QStringLiteral("\"buero\""))) << host.messages[0].toStdString();
 }
 
 TEST(Printing, BinsFromThePpd)
