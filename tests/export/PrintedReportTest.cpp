@@ -307,6 +307,16 @@ QString writePpd(const QString &dir, const QString &name, const QByteArray &text
     return path;
 }
 
+// A print that failed before the printer got anything: false, no job, one
+// message that names the printer.
+void ExpectNoJob(bool Done, const TRecordingPrinters &Printers, const QStringList &Messages)
+{
+    EXPECT_FALSE(Done);
+    EXPECT_TRUE(Printers.Jobs.empty());
+    ASSERT_EQ(Messages.size(), 1) << Messages.join(u'\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("\"buero\""))) << Messages[0].toStdString();
+}
+
 }  // namespace
 
 TEST(Printing, NoQueueNoPrint)
@@ -353,10 +363,7 @@ TEST(Printing, UnwrittenPageFileIsNoJob)
         EnvScope noTemp({{"TMPDIR", QFile::encodeName(blocked).constData()}});
         done = host.run(fileChoices(efPrint, QString()));
     }
-    EXPECT_FALSE(done);
-    EXPECT_TRUE(printers.Printers->Jobs.empty());
-    ASSERT_EQ(host.messages.size(), 1) << host.messages.join(u'\n').toStdString();
-    EXPECT_TRUE(host.messages[0].contains(QStringLiteral("\"buero\""))) << host.messages[0].toStdString();
+    ExpectNoJob(done, *printers.Printers, host.messages);
 }
 
 // A page file cut short, as on a full disk: no job either.
@@ -376,10 +383,7 @@ TEST(Printing, PageFileCutShortIsNoJob)
     const bool done = host.run(fileChoices(efPrint, QString()));
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previousSignal);
-    EXPECT_FALSE(done);
-    EXPECT_TRUE(printers.Printers->Jobs.empty());
-    ASSERT_EQ(host.messages.size(), 1) << host.messages.join(u'\n').toStdString();
-    EXPECT_TRUE(host.messages[0].contains(QStringLiteral("\"buero\""))) << host.messages[0].toStdString();
+    ExpectNoJob(done, *printers.Printers, host.messages);
 }
 
 TEST(Printing, BinsFromThePpd)
