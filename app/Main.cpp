@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "DialogParts.h"
 #include "ProgressDlg.h"
 #include "Settings.h"
 #include "TavButton.h"
@@ -65,22 +66,6 @@ void fillImageList(TImageList &List)
     List.Add(s->standardIcon(QStyle::SP_ArrowBack));          // 19 back
     List.Add(s->standardIcon(QStyle::SP_ArrowForward));       // 20 next
     List.Add(s->standardIcon(QStyle::SP_DialogCancelButton)); // 21 excluded folder
-}
-
-QString stripMnemonic(const QString &Caption)
-{
-    QString r;
-    for (int i = 0; i < Caption.size(); ++i) {
-        if (Caption[i] == u'&') {
-            if (i + 1 < Caption.size() && Caption[i + 1] == u'&') {
-                r += u'&';
-                ++i;
-            }
-            continue;
-        }
-        r += Caption[i];
-    }
-    return r;
 }
 
 } // namespace
@@ -444,15 +429,15 @@ QString TMainDlg::ControlCaption(const QString &ObjectName) const
 {
     QWidget *w = findChild<QWidget *>(ObjectName);
     if (auto *b = qobject_cast<QAbstractButton *>(w))
-        return stripMnemonic(b->text());
+        return CaptionText(b->text());
     if (auto *g = qobject_cast<QGroupBox *>(w))
-        return stripMnemonic(g->title());
+        return CaptionText(g->title());
     if (auto *l = qobject_cast<QLabel *>(w))
-        return stripMnemonic(l->text());
+        return CaptionText(l->text());
     if (w) {
         const int i = pcMain->indexOf(w);
         if (i >= 0)
-            return stripMnemonic(pcMain->tabText(i));
+            return CaptionText(pcMain->tabText(i));
     }
     return QString();
 }
