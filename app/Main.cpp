@@ -322,11 +322,11 @@ void TMainDlg::formCreate()
         TMainSettings s;
         s.LoadFromIni(ini, width());
         gbDirSelWidthInit = s.gbDirSelWidth;
-        DirRealDepth = s.DirRealDepth;
-        DropFilesListSubDirs = s.DropFilesListSubDirs;
-        ParamListSubDirs = s.ParamListSubDirs;
-        SetEscExit(s.EscExit);
-        HideExitMsg = s.HideExitMsg;
+        SetProgramOptions({.DropFilesListSubDirs = s.DropFilesListSubDirs,
+                           .ParamListSubDirs = s.ParamListSubDirs,
+                           .EscExit = s.EscExit,
+                           .HideExitMsg = s.HideExitMsg,
+                           .DirRealDepth = s.DirRealDepth});
         TreeSubDirsNew = s.TreeSubDirsNew;
         TreeSubDirsNewChanged();
         AddDirFrom = s.AddDirFrom;
@@ -524,25 +524,32 @@ bool TMainDlg::SaveSettings()
 
 void TMainDlg::acSettingsExecute()
 {
-    TProgramOptions o;
-    o.DropFilesListSubDirs = DropFilesListSubDirs;
-    o.ParamListSubDirs = ParamListSubDirs;
-    o.EscExit = FEscExit;
-    o.HideExitMsg = HideExitMsg;
-    o.DirRealDepth = DirRealDepth;
-    TSettingsDlg dlg(o, GetShellMenuCaption(), GetDefaultShellMenuCaption(), this);
+    TSettingsDlg dlg(ProgramOptions(), GetShellMenuCaption(), GetDefaultShellMenuCaption(), this);
     dlg.IniName = Paths->IniName();
     dlg.IniFormat = Paths->IniFormat;
     dlg.OnHelp = [this](int) { AppInfo->ShowHelp(); };
     if (!dlg.Execute(QString(), spAll, false))
         return;
-    o = dlg.Options();
-    DropFilesListSubDirs = o.DropFilesListSubDirs;
-    ParamListSubDirs = o.ParamListSubDirs;
-    SetEscExit(o.EscExit);
-    HideExitMsg = o.HideExitMsg;
-    DirRealDepth = o.DirRealDepth;
+    SetProgramOptions(dlg.Options());
     SaveSettings();
+}
+
+TProgramOptions TMainDlg::ProgramOptions() const
+{
+    return {.DropFilesListSubDirs = DropFilesListSubDirs,
+            .ParamListSubDirs = ParamListSubDirs,
+            .EscExit = FEscExit,
+            .HideExitMsg = HideExitMsg,
+            .DirRealDepth = DirRealDepth};
+}
+
+void TMainDlg::SetProgramOptions(const TProgramOptions &Options)
+{
+    DropFilesListSubDirs = Options.DropFilesListSubDirs;
+    ParamListSubDirs = Options.ParamListSubDirs;
+    SetEscExit(Options.EscExit);
+    HideExitMsg = Options.HideExitMsg;
+    DirRealDepth = Options.DirRealDepth;
 }
 
 void TMainDlg::runExport()
