@@ -24,9 +24,20 @@ void SetWindowColour(QWidget *Dialog)
     Dialog->setAutoFillBackground(true);
 }
 
-QString CaptionText(QString Caption)
+QString CaptionText(const QString &Caption)
 {
-    return Caption.remove(u'&');
+    QString r;
+    for (int i = 0; i < Caption.size(); ++i) {
+        if (Caption[i] == u'&') {
+            if (i + 1 < Caption.size() && Caption[i + 1] == u'&') {
+                r += u'&';
+                ++i;
+            }
+            continue;
+        }
+        r += Caption[i];
+    }
+    return r;
 }
 
 QString CaptionText(const QLabel *Label)

@@ -17,9 +17,9 @@ QPushButton *NewDialogButton(QWidget *Parent, const char *Name, const char *Capt
 // The dialog takes the colour of its edits.
 void SetWindowColour(QWidget *Dialog);
 
-// The caption as a message names it: without the mnemonic's "&".
+// The caption as a message names it: without the mnemonic's "&"; "&&" is a plain "&".
 QString CaptionText(const QLabel *Label);
-QString CaptionText(QString Caption);
+QString CaptionText(const QString &Caption);
 
 struct TDialogBottom {
     QWidget *Panel = nullptr;

@@ -270,7 +270,11 @@ QString TListViewSorter::GetIniIdent() const
 void TListViewSorter::LoadFromIni(TCustomIniFile &Ini, const QString &Section, int DefaultCol, bool DefaultAscending)
 {
     const QString ident = GetIniIdent();
-    const int column = Ini.ReadInteger(Section, ident + QStringLiteral(".Col"), DefaultCol);
+    int column = Ini.ReadInteger(Section, ident + QStringLiteral(".Col"), DefaultCol);
+    // A damaged file must not name a column the list lacks: the direction list
+    // would grow up to it.
+    if (column >= (FListView ? FListView->columnCount() : 0))
+        column = DefaultCol;
     const bool asc = Ini.ReadBool(Section, ident + QStringLiteral(".Order"), DefaultAscending);
     Sort(column, false, true, asc ? sdAscending : sdDescending);
 }

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "DialogParts.h"
 #include "ProgressDlg.h"
 #include "Settings.h"
 #include "TavButton.h"
@@ -65,22 +66,6 @@ void fillImageList(TImageList &List)
     List.Add(s->standardIcon(QStyle::SP_ArrowBack));          // 19 back
     List.Add(s->standardIcon(QStyle::SP_ArrowForward));       // 20 next
     List.Add(s->standardIcon(QStyle::SP_DialogCancelButton)); // 21 excluded folder
-}
-
-QString stripMnemonic(const QString &Caption)
-{
-    QString r;
-    for (int i = 0; i < Caption.size(); ++i) {
-        if (Caption[i] == u'&') {
-            if (i + 1 < Caption.size() && Caption[i + 1] == u'&') {
-                r += u'&';
-                ++i;
-            }
-            continue;
-        }
-        r += Caption[i];
-    }
-    return r;
 }
 
 } // namespace
@@ -337,11 +322,11 @@ void TMainDlg::formCreate()
         TMainSettings s;
         s.LoadFromIni(ini, width());
         gbDirSelWidthInit = s.gbDirSelWidth;
-        DirRealDepth = s.DirRealDepth;
-        DropFilesListSubDirs = s.DropFilesListSubDirs;
-        ParamListSubDirs = s.ParamListSubDirs;
-        SetEscExit(s.EscExit);
-        HideExitMsg = s.HideExitMsg;
+        SetProgramOptions({.DropFilesListSubDirs = s.DropFilesListSubDirs,
+                           .ParamListSubDirs = s.ParamListSubDirs,
+                           .EscExit = s.EscExit,
+                           .HideExitMsg = s.HideExitMsg,
+                           .DirRealDepth = s.DirRealDepth});
         TreeSubDirsNew = s.TreeSubDirsNew;
         TreeSubDirsNewChanged();
         AddDirFrom = s.AddDirFrom;
@@ -444,15 +429,15 @@ QString TMainDlg::ControlCaption(const QString &ObjectName) const
 {
     QWidget *w = findChild<QWidget *>(ObjectName);
     if (auto *b = qobject_cast<QAbstractButton *>(w))
-        return stripMnemonic(b->text());
+        return CaptionText(b->text());
     if (auto *g = qobject_cast<QGroupBox *>(w))
-        return stripMnemonic(g->title());
+        return CaptionText(g->title());
     if (auto *l = qobject_cast<QLabel *>(w))
-        return stripMnemonic(l->text());
+        return CaptionText(l->text());
     if (w) {
         const int i = pcMain->indexOf(w);
         if (i >= 0)
-            return stripMnemonic(pcMain->tabText(i));
+            return CaptionText(pcMain->tabText(i));
     }
     return QString();
 }
@@ -539,25 +524,32 @@ bool TMainDlg::SaveSettings()
 
 void TMainDlg::acSettingsExecute()
 {
-    TProgramOptions o;
-    o.DropFilesListSubDirs = DropFilesListSubDirs;
-    o.ParamListSubDirs = ParamListSubDirs;
-    o.EscExit = FEscExit;
-    o.HideExitMsg = HideExitMsg;
-    o.DirRealDepth = DirRealDepth;
-    TSettingsDlg dlg(o, GetShellMenuCaption(), GetDefaultShellMenuCaption(), this);
+    TSettingsDlg dlg(ProgramOptions(), GetShellMenuCaption(), GetDefaultShellMenuCaption(), this);
     dlg.IniName = Paths->IniName();
     dlg.IniFormat = Paths->IniFormat;
     dlg.OnHelp = [this](int) { AppInfo->ShowHelp(); };
     if (!dlg.Execute(QString(), spAll, false))
         return;
-    o = dlg.Options();
-    DropFilesListSubDirs = o.DropFilesListSubDirs;
-    ParamListSubDirs = o.ParamListSubDirs;
-    SetEscExit(o.EscExit);
-    HideExitMsg = o.HideExitMsg;
-    DirRealDepth = o.DirRealDepth;
+    SetProgramOptions(dlg.Options());
     SaveSettings();
+}
+
+TProgramOptions TMainDlg::ProgramOptions() const
+{
+    return {.DropFilesListSubDirs = DropFilesListSubDirs,
+            .ParamListSubDirs = ParamListSubDirs,
+            .EscExit = FEscExit,
+            .HideExitMsg = HideExitMsg,
+            .DirRealDepth = DirRealDepth};
+}
+
+void TMainDlg::SetProgramOptions(const TProgramOptions &Options)
+{
+    DropFilesListSubDirs = Options.DropFilesListSubDirs;
+    ParamListSubDirs = Options.ParamListSubDirs;
+    SetEscExit(Options.EscExit);
+    HideExitMsg = Options.HideExitMsg;
+    DirRealDepth = Options.DirRealDepth;
 }
 
 void TMainDlg::runExport()

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QAction;
+struct TProgramOptions;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -312,6 +313,9 @@ public:
     void tsLayoutResize();
     void pBottomResize();
     void acSettingsExecute();
+    // The options the settings dialog edits.
+    TProgramOptions ProgramOptions() const;
+    void SetProgramOptions(const TProgramOptions &Options);
 
 protected:
     void showEvent(QShowEvent *Event) override;

@@ -1,5 +1,6 @@
 #include "SettingsAbs.h"
 
+#include "DialogParts.h"
 #include "PassDlg.h"
 #include "foundation/Dialogs.h"
 #include "foundation/TavUtilImage.h"
@@ -25,22 +26,6 @@ namespace {
 const QString kSection = QStringLiteral("Settings");
 const QString kNoPages =
     QStringLiteral("Es sind keine Einstellungsseiten freigegegen, die ohne Passwort angezeigt werden dürfen.");
-
-QString stripMnemonic(const QString &Caption)
-{
-    QString r;
-    for (int i = 0; i < Caption.size(); ++i) {
-        if (Caption[i] == u'&') {
-            if (i + 1 < Caption.size() && Caption[i + 1] == u'&') {
-                r += u'&';
-                ++i;
-            }
-            continue;
-        }
-        r += Caption[i];
-    }
-    return r;
-}
 
 bool containsText(const QStringList &List, const QString &Text)
 {
@@ -170,7 +155,7 @@ bool TSettingsAbsDlg::Execute(const QString &Page, TShowPages ShowPages, bool Si
             if (PageControl) {
                 for (int i = 0; i < PageControl->count(); ++i)
                     PageControl->setTabVisible(
-                        i, containsText(PagesWithoutPassword, stripMnemonic(PageControl->tabText(i))));
+                        i, containsText(PagesWithoutPassword, CaptionText(PageControl->tabText(i))));
             } else if (!HasToc()) {
                 BeforeShowPages(false, startPage);
                 SaveToc();
@@ -275,7 +260,7 @@ void TSettingsAbsDlg::SelectPage(const QString &PageName)
             continue;
         if (first < 0)
             first = i;
-        if (stripMnemonic(PageControl->tabText(i)).compare(PageName, Qt::CaseInsensitive) == 0) {
+        if (CaptionText(PageControl->tabText(i)).compare(PageName, Qt::CaseInsensitive) == 0) {
             PageControl->setCurrentIndex(i);
             PageChanged();
             return;
@@ -295,7 +280,7 @@ void TSettingsAbsDlg::PageChanged()
 QString TSettingsAbsDlg::ActivePageName() const
 {
     if (PageControl)
-        return PageControl->currentIndex() >= 0 ? stripMnemonic(PageControl->tabText(PageControl->currentIndex()))
+        return PageControl->currentIndex() >= 0 ? CaptionText(PageControl->tabText(PageControl->currentIndex()))
                                                 : QString();
     return Notebook && Notebook->currentWidget() ? Notebook->currentWidget()->objectName() : QString();
 }
@@ -355,7 +340,7 @@ void TSettingsAbsDlg::RestoreToc()
 
 bool TSettingsAbsDlg::ControlMatches(const QString &Text, QWidget *Control)
 {
-    auto has = [&](const QString &Caption) { return stripMnemonic(Caption).contains(Text, Qt::CaseInsensitive); };
+    auto has = [&](const QString &Caption) { return CaptionText(Caption).contains(Text, Qt::CaseInsensitive); };
     if (auto *l = qobject_cast<QLabel *>(Control))  // "&" marks a mnemonic only with a buddy
         return l->buddy() ? has(l->text()) : l->text().contains(Text, Qt::CaseInsensitive);
     if (auto *b = qobject_cast<QAbstractButton *>(Control))  // check boxes, radio and push buttons

@@ -19,7 +19,9 @@ QString GetProxyInformation()
         const QNetworkProxyQuery query(QUrl(s + QStringLiteral("://www.tavrosk.example/")));
         for (const QNetworkProxy &p : QNetworkProxyFactory::systemProxyForQuery(query)) {
             if (p.type() == QNetworkProxy::HttpProxy && !p.hostName().isEmpty()) {
-                entries << QStringLiteral("%1=%2:%3").arg(s, p.hostName()).arg(p.port());
+                // An IPv6 host goes in brackets: its colons are not the port's.
+                const QString host = p.hostName().contains(u':') ? u'[' + p.hostName() + u']' : p.hostName();
+                entries << QStringLiteral("%1=%2:%3").arg(s, host).arg(p.port());
                 break;
             }
         }
@@ -44,13 +46,15 @@ void ParseProxyList(const QString &List, const QString &Protocol, QString &Proxy
     } else if (s.contains(u'=') || s.contains(u';')) {
         return;  // a list of other protocols' entries
     }
-    const int colon = int(s.indexOf(u':'));
+    const int colon = int(s.lastIndexOf(u':'));
     if (colon < 0)
         return;
     bool ok = false;
     const int port = s.mid(colon + 1).toInt(&ok);
     ProxyPort = ok ? port : 0;
     ProxyServer = s.left(colon);
+    if (ProxyServer.startsWith(u'[') && ProxyServer.endsWith(u']'))
+        ProxyServer = ProxyServer.mid(1, ProxyServer.size() - 2);
 }
 
 void GetProxyServer(const QString &Protocol, QString &ProxyServer, int &ProxyPort)

@@ -3,8 +3,8 @@
 
 #include <QString>
 
-// "http=host:port;https=host:port" for the protocols with a proxy; empty for
-// direct access.
+// "http=host:port;https=host:port" for the protocols with a proxy (an IPv6
+// host in brackets); empty for direct access.
 QString GetProxyInformation();
 // The proxy for one protocol from a proxy list: "proto=host:port;..." or a
 // single "host:port" for all protocols.

@@ -254,3 +254,25 @@ TEST(ListViewSorter, IniKeysNameParentAndList)
     EXPECT_EQ(other.SortDirection(), sdDescending);
     EXPECT_EQ(captions(*lv), QStringLiteral("a,b"));
 }
+
+TEST(ListViewSorter, AStoredColumnOutsideTheListFallsBackToTheDefault)
+{
+    QWidget page;
+    page.setObjectName(QStringLiteral("tsColumns"));
+    auto *lv = new TListView(&page);
+    lv->setObjectName(QStringLiteral("lvFields"));
+    fill(*lv, {{"b", "1", nullptr}, {"a", "2", nullptr}});
+    // A damaged file: a column far beyond the list's three.
+    TTavMemIniFile ini{QString()};
+    ini.WriteString(QStringLiteral("Sort"), QStringLiteral("tsColumns.lvFields.Col"), QStringLiteral("2000000000"));
+    ini.WriteBool(QStringLiteral("Sort"), QStringLiteral("tsColumns.lvFields.Order"), true);
+    for (bool toggle : {false, true}) {
+        SCOPED_TRACE(toggle);
+        TestSorter sorter;
+        sorter.SetListView(lv);
+        sorter.SetToggleDirection(toggle);
+        sorter.LoadFromIni(ini, QStringLiteral("Sort"), 0, true);
+        EXPECT_EQ(sorter.SortColumn(), 0);
+        EXPECT_EQ(captions(*lv), QStringLiteral("a,b"));
+    }
+}

@@ -87,3 +87,40 @@ TEST(TavNet, HttpGetTakesTheProxyOfTheAddressScheme)
     ASSERT_EQ(proxy.requests.size(), 1);
     EXPECT_TRUE(proxy.requests[0].startsWith("GET http://update.tavrosk.example/updates.txt HTTP/1.1\r\n"));
 }
+
+TEST(TavNet, ProxyListsNameHostAndPort)
+{
+    const struct {
+        const char *list;
+        const char *protocol;
+        const char *server;
+        int port;
+    } cases[] = {
+        {"http=proxy.example:3128;https=secure.example:8443", "https", "secure.example", 8443},
+        {"http=proxy.example:3128;https=secure.example:8443", "http", "proxy.example", 3128},
+        {"proxy.example:8080", "https", "proxy.example", 8080},
+        {"http=proxy.example:3128", "https", "", 0},
+        // An IPv6 host keeps its colons; the port is behind the last one.
+        {"http=[::1]:3128", "http", "::1", 3128},
+        {"https=[fd00::5]:8443;http=[::1]:3128", "https", "fd00::5", 8443},
+        {"", "http", "", 0},
+    };
+    for (const auto &c : cases) {
+        QString server = QStringLiteral("old");
+        int port = -1;
+        ParseProxyList(QString::fromUtf8(c.list), QString::fromUtf8(c.protocol), server, port);
+        EXPECT_EQ(server, QString::fromUtf8(c.server)) << c.list << " " << c.protocol;
+        EXPECT_EQ(port, c.port) << c.list << " " << c.protocol;
+    }
+}
+
+TEST(TavNet, AnIPv6SystemProxyIsNotDropped)
+{
+    EnvScope env(kNoProxy);
+    EnvScope set({{"http_proxy", "http://[::1]:3128/"}});
+    QString server;
+    int port = 0;
+    GetProxyServer(QStringLiteral("http"), server, port);
+    EXPECT_EQ(server, QStringLiteral("::1"));
+    EXPECT_EQ(port, 3128);
+}
