@@ -277,11 +277,16 @@ void TMainSettings::LoadFromIni(TCustomIniFile &Ini, int ClientWidth)
         width = 240;
     gbDirSelWidth = std::min(width, int(std::lround(0.7 * ClientWidth)));
     DirRealDepth = Ini.ReadInteger(SettingsSection, QStringLiteral("DirRealDepth"), d.DirRealDepth);
-    DropFilesListSubDirs = Ini.ReadInteger(SettingsSection, QStringLiteral("DropFilesListSubDirs"), -1);
-    ParamListSubDirs = Ini.ReadInteger(SettingsSection, QStringLiteral("ParamListSubDirs"), -1);
+    // A folder depth is -1 (all levels), 0 (none) or a level; a damaged value lists all.
+    auto depth = [&Ini](const char *Key) {
+        const int v = Ini.ReadInteger(SettingsSection, QLatin1String(Key), -1);
+        return v < -1 ? -1 : v;
+    };
+    DropFilesListSubDirs = depth("DropFilesListSubDirs");
+    ParamListSubDirs = depth("ParamListSubDirs");
     EscExit = Ini.ReadBool(SettingsSection, QStringLiteral("EscExit"), true);
     HideExitMsg = Ini.ReadBool(SettingsSection, QStringLiteral("HideExitMsg"), false);
-    TreeSubDirsNew = Ini.ReadInteger(SettingsSection, QStringLiteral("TreeSubDirsNew"), -1);
+    TreeSubDirsNew = depth("TreeSubDirsNew");
     // A name that is none of the three buttons leaves the choice as it was,
     // as a radio group would.
     const QString from = Ini.ReadString(SettingsSection, QStringLiteral("AddDirFrom"), d.AddDirFrom);

@@ -329,6 +329,20 @@ TEST(ListingSettings, ProgramIniKeepsMasksInSettingsAndTheWindowKeys)
         m.LoadFromIni(ini, w.clientWidth);
         EXPECT_EQ(m.gbDirSelWidth, w.want) << w.stored << " " << w.clientWidth;
     }
+
+    // Folder depths: all levels, none, a level; a damaged value lists all levels.
+    const struct { const char *stored; int want; } depths[] = {{"-1", -1}, {"0", 0}, {"3", 3}, {"-50", -1}, {"x", -1}};
+    for (const auto &d : depths) {
+        TTavIni ini(tmp.filePath("d.ini"));
+        ini.SetSaveAtFree(false);
+        ini.SetStrings(QStringLiteral("[Settings]\r\nTreeSubDirsNew=%1\r\nDropFilesListSubDirs=%1\r\nParamListSubDirs=%1\r\n")
+                           .arg(d.stored));
+        TMainSettings m;
+        m.LoadFromIni(ini, 2000);
+        EXPECT_EQ(m.TreeSubDirsNew, d.want) << d.stored;
+        EXPECT_EQ(m.DropFilesListSubDirs, d.want) << d.stored;
+        EXPECT_EQ(m.ParamListSubDirs, d.want) << d.stored;
+    }
 }
 
 TEST(ListingSettings, FailedSaveIsReportedAndKeepsTheOldFile)
