@@ -1,5 +1,7 @@
 #include "pdfOpt.h"
 
+#include "ExportUiUtil.h"
+
 #include "foundation/Dialogs.h"
 #include "foundation/RegMaster.h"
 #include "foundation/TavIniUtil.h"
@@ -14,9 +16,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -60,13 +60,6 @@ constexpr int kJPEGQualityDefault = 100;
 // Narrower or lower than this (document units) leaves no room for the report.
 constexpr int kMinDocExtent = 50;
 
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QComboBox *comboBox(const char *name, const QStringList &entries)
 {
     auto *box = named(new QComboBox, name);
@@ -100,9 +93,6 @@ void setIndex(QComboBox *box, int Index, int Def)
 {
     box->setCurrentIndex(Index >= 0 && Index < box->count() ? Index : Def);
 }
-
-QColor toQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-TColor fromQColor(const QColor &c) { return TColor(RGB(c.red(), c.green(), c.blue())); }
 
 // Brings every page that holds the control to the front, the dialog's page
 // of the frame too, then focuses the control.
@@ -409,11 +399,13 @@ void TfmPDFOpt::BuildProfilesPage()
     layout->addLayout(list);
     layout->addLayout(loaded);
     connect(lbProfiles, &QListWidget::currentRowChanged, this, [this] { UpdateProfileButtons(); });
-    connect(btnProfileLoad, &QPushButton::clicked, this, &TfmPDFOpt::btnProfileLoadClick);
-    connect(btnProfileSave, &QPushButton::clicked, this, &TfmPDFOpt::btnProfileSaveClick);
-    connect(btnProfileSaveAs, &QPushButton::clicked, this, &TfmPDFOpt::btnProfileSaveAsClick);
-    connect(btnProfileRename, &QPushButton::clicked, this, &TfmPDFOpt::btnProfileRenameClick);
-    connect(btnProfileDelete, &QPushButton::clicked, this, &TfmPDFOpt::btnProfileDeleteClick);
+    // The buttons work on the settings file, which may not be readable or writable.
+    const std::pair<QPushButton *, void (TfmPDFOpt::*)()> clicks[] = {
+        {btnProfileLoad, &TfmPDFOpt::btnProfileLoadClick},     {btnProfileSave, &TfmPDFOpt::btnProfileSaveClick},
+        {btnProfileSaveAs, &TfmPDFOpt::btnProfileSaveAsClick}, {btnProfileRename, &TfmPDFOpt::btnProfileRenameClick},
+        {btnProfileDelete, &TfmPDFOpt::btnProfileDeleteClick}};
+    for (const auto &[button, click] : clicks)
+        connect(button, &QPushButton::clicked, this, [this, click = click] { ShowingErrors([&] { (this->*click)(); }); });
 }
 
 // Every control that holds a setting marks the settings as changed.
@@ -475,51 +467,32 @@ void TfmPDFOpt::ShowJPEGQuality()
     lJPEGQuality->setText(QStringLiteral("%1 %").arg(tbJPEGQuality->value()));
 }
 
-namespace {
-
-void showFont(const QFont &Font, TColor Color, QLabel *Label)
-{
-    const QString style = FontStyleToStr(FontStylesOf(Font), AllFontStyles, false);
-    Label->setText(QStringLiteral("%1, %2 pt, %3").arg(Font.family()).arg(Font.pointSize()).arg(style));
-    QPalette p = Label->palette();
-    p.setColor(QPalette::WindowText, toQColor(Color));
-    Label->setPalette(p);
-}
-
-}  // namespace
-
 void TfmPDFOpt::SetFontTextFile(const QFont &Font, TColor Color)
 {
     FontTextFile = Font;
     FontTextFileColor = Color;
-    showFont(FontTextFile, FontTextFileColor, lFontTextFile);
+    ShowFontInLabel(FontTextFile, FontTextFileColor, lFontTextFile);
 }
 
 void TfmPDFOpt::SetFontHeader(const QFont &Font, TColor Color)
 {
     FontHeader = Font;
     FontHeaderColor = Color;
-    showFont(FontHeader, FontHeaderColor, lFontHeader);
+    ShowFontInLabel(FontHeader, FontHeaderColor, lFontHeader);
 }
 
 void TfmPDFOpt::SetFontFooter(const QFont &Font, TColor Color)
 {
     FontFooter = Font;
     FontFooterColor = Color;
-    showFont(FontFooter, FontFooterColor, lFontFooter);
+    ShowFontInLabel(FontFooter, FontFooterColor, lFontFooter);
 }
 
 void TfmPDFOpt::ChooseFont(QFont &Font, TColor &Color, QLabel *Label)
 {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, Font, this, QStringLiteral("Schrift"));
-    if (!ok)
+    if (!ChooseFontAndColor(this, Font, Color))
         return;
-    Font = f;
-    const QColor c = QColorDialog::getColor(toQColor(Color), this, QStringLiteral("Schriftfarbe"));
-    if (c.isValid())
-        Color = fromQColor(c);
-    showFont(Font, Color, Label);
+    ShowFontInLabel(Font, Color, Label);
     SetChanged(true);
 }
 
@@ -531,12 +504,7 @@ void TfmPDFOpt::SetAutoLaunchVisible(bool Value)
 
 void TfmPDFOpt::AddPageNrVar(QLineEdit *Edit)
 {
-    if (MessageDlg(QStringLiteral("Variable für Seitennummer einfügen?"), mtConfirmation, mbYesNo) != mrYes)
-        return;
-    QString t = Edit->text();
-    if (!t.isEmpty())
-        t += u' ';
-    Edit->setText(t + VarPageNr);
+    AskAddPageNrVar(Edit, VarPageNr);
 }
 
 void TfmPDFOpt::Message(const QString &Msg, TMsgType MsgType)
@@ -711,19 +679,6 @@ bool isProfileSection(const QString &Section, const QString &Pre)
     return Section.size() > Pre.size() && Section.startsWith(Pre, Qt::CaseInsensitive);
 }
 
-// Writes the store now; a failure is shown and the store is not written again when it goes.
-bool commit(TTavIni &Ini)
-{
-    try {
-        Ini.Commit();
-        return true;
-    } catch (const Exception &e) {
-        Ini.SetSaveAtFree(false);
-        MessageDlg(e.Message(), mtError, mbOKOnly);
-        return false;
-    }
-}
-
 }  // namespace
 
 void TfmPDFOpt::FillProfiles(TCustomIniFile &Ini)
@@ -781,7 +736,7 @@ void TfmPDFOpt::btnProfileSaveClick()
         return;
     TTavIni ini(IniName, IniFormat);
     SaveSettings(ini, ProfileSection(i), name);
-    if (!commit(ini))
+    if (!CommitIniShowingError(ini))
         return;
     SetChanged(false);
     ShowLoadedProfile(name);
@@ -818,7 +773,7 @@ void TfmPDFOpt::btnProfileSaveAsClick()
         ++number;
     const QString section = IniPreSection + QString::number(number);
     SaveSettings(ini, section, name);
-    if (!commit(ini))
+    if (!CommitIniShowingError(ini))
         return;
     auto *item = new QListWidgetItem(name, lbProfiles);
     item->setData(Qt::UserRole, section);
@@ -854,7 +809,7 @@ void TfmPDFOpt::btnProfileRenameClick()
     ini.WriteString(ProfileSection(i), kProfileName, name);
     if (ini.ReadString(IniPreSection, kLastProfile, QString()) == old)
         ini.WriteString(IniPreSection, kLastProfile, name);
-    if (!commit(ini))
+    if (!CommitIniShowingError(ini))
         return;
     lbProfiles->item(i)->setText(name);
     if (m_loadedProfile == old)
@@ -868,11 +823,12 @@ void TfmPDFOpt::btnProfileDeleteClick()
         return;
     const QString section = ProfileSection(i);
     const QString name = lbProfiles->item(i)->text();
+    // Opened first: a file that cannot be read keeps the entry in the list.
+    TTavIni ini(IniName, IniFormat);
     if (!LB_DelItem(lbProfiles, i, true))
         return;
-    TTavIni ini(IniName, IniFormat);
     ini.EraseSection(section);
-    commit(ini);
+    CommitIniShowingError(ini);
     if (m_loadedProfile == name)
         ShowLoadedProfile(QString());
     UpdateProfileButtons();
