@@ -861,6 +861,11 @@ TEST(PDFOpt, MarginsWiderThanThePageAreShownAndNothingIsWritten)
     EXPECT_TRUE(QDir(c.dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());
     EXPECT_TRUE(c.opened.isEmpty());
     EXPECT_TRUE(c.form.isVisible());
+    // The dialog hides the frame's page "Seite", yet the user is brought to its margins to mend them.
+    EXPECT_EQ(c.form.pcMain->currentWidget(), c.form.tsPDF);
+    EXPECT_EQ(c.form.fmPDFOpt->pcPDFOpt->currentWidget(), c.form.fmPDFOpt->tsPage);
+    EXPECT_TRUE(c.form.fmPDFOpt->eMarginLeft->isVisible());
+    EXPECT_EQ(c.form.focusWidget(), c.form.fmPDFOpt->eMarginLeft);
 
     // The top and bottom margins have their own message.
     c.boxes.clear();
