@@ -35,6 +35,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -515,58 +516,85 @@ void TfmPDFOpt::Message(const QString &Msg, TMsgType MsgType)
 
 // ---------------------------------------------------------------- settings
 
+std::vector<TfmPDFOpt::TSettingKey> TfmPDFOpt::SettingKeys() const
+{
+    return {
+        {"Author", eAuthor},
+        {"Title", eTitle},
+        {"Subject", eSubject},
+        {"Keywords", mKeywords},
+        {"UseCreationDate", cbUseCreationDate},
+
+        {"PageLayout", cbPageLayout},
+        {"PageMode", cbPageMode},
+        {"HideToobar", cbHideToobar},
+        {"HideMenuBar", cbHideMenuBar},
+        {"HideWindowUI", cbHideWindowUI},
+        {"CenterWindow", cbCenterWindow},
+        {"FitWindow", cbFitWindow},
+        {"AutoLaunch", cbAutoLaunch},
+
+        {"ProtectionEnabled", cbProtectionEnabled},
+        {"OwnerPassword2", eOwnerPassword},
+        {"UserPassword2", eUserPassword},
+        {"AllowPrint", cbAllowPrint, 1},
+        {"AllowCopy", cbAllowCopy, 1},
+        {"AllowModify", cbAllowModify, 1},
+        {"AllowModifyAnno", cbAllowModifyAnno, 1},
+        {"AllowExtractInfo", cbAllowExtractInfo, 1},
+        {"AllowAssemble", cbAllowAssemble, 1},
+        {"AllowFillAnnotation", cbAllowFillAnnotation, 1},
+
+        {"Compression", cbCompression},
+        {"JPEGQuality", tbJPEGQuality, kJPEGQualityDefault},
+        {"ImagesToJPEG", cbImagesToJPEG, 1},
+        {"ResampleJPEG", cbResampleJPEG, 1},
+
+        {"PageSize", cbPageSize, kPageSizeA4},
+        {"PageOrientation", rgPageOrientation},
+        {"Cols", cbCols},
+        {"UsePageNo", cbUsePageNo},
+        {"PageNoPos", cbPageNoPos},
+        {"LineSpacing", eLineSpacing, 0, "1"},
+        {"MarginLeft", eMarginLeft, kMarginDefault},
+        {"MarginRight", eMarginRight, kMarginDefault},
+        {"MarginTop", eMarginTop, kMarginDefault},
+        {"MarginBottom", eMarginBottom, kMarginDefault},
+
+        {"HeaderText", eHeaderText},
+        {"FooterText", eFooterText},
+        {"HeaderBorder", cbHeaderBorder},
+        {"FooterBorder", cbFooterBorder},
+        {"HeaderAlignment", cbHeaderAlignment},
+        {"FooterAlignment", cbFooterAlignment},
+    };
+}
+
+// The passwords are stored only enciphered.
+bool TfmPDFOpt::IsPassword(const QLineEdit *Edit) const { return Edit == eOwnerPassword || Edit == eUserPassword; }
+
 void TfmPDFOpt::LoadSettings(TCustomIniFile &Ini, const QString &Section)
 {
     ++m_loading;
-    eAuthor->setText(Ini.ReadString(Section, QStringLiteral("Author"), QString()));
-    eTitle->setText(Ini.ReadString(Section, QStringLiteral("Title"), QString()));
-    eSubject->setText(Ini.ReadString(Section, QStringLiteral("Subject"), QString()));
-    mKeywords->setPlainText(Ini.ReadString(Section, QStringLiteral("Keywords"), QString()));
-    cbUseCreationDate->setChecked(Ini.ReadBool(Section, QStringLiteral("UseCreationDate"), false));
-
-    setIndex(cbPageLayout, Ini.ReadInteger(Section, QStringLiteral("PageLayout"), 0), 0);
-    setIndex(cbPageMode, Ini.ReadInteger(Section, QStringLiteral("PageMode"), 0), 0);
-    cbHideToobar->setChecked(Ini.ReadBool(Section, QStringLiteral("HideToobar"), false));
-    cbHideMenuBar->setChecked(Ini.ReadBool(Section, QStringLiteral("HideMenuBar"), false));
-    cbHideWindowUI->setChecked(Ini.ReadBool(Section, QStringLiteral("HideWindowUI"), false));
-    cbCenterWindow->setChecked(Ini.ReadBool(Section, QStringLiteral("CenterWindow"), false));
-    cbFitWindow->setChecked(Ini.ReadBool(Section, QStringLiteral("FitWindow"), false));
-    cbAutoLaunch->setChecked(Ini.ReadBool(Section, QStringLiteral("AutoLaunch"), false));
-
-    cbProtectionEnabled->setChecked(Ini.ReadBool(Section, QStringLiteral("ProtectionEnabled"), false));
-    eOwnerPassword->setText(INI_ReadPassword2(Ini, Section, QStringLiteral("OwnerPassword2"), kPasswordKey));
-    eUserPassword->setText(INI_ReadPassword2(Ini, Section, QStringLiteral("UserPassword2"), kPasswordKey));
-    cbAllowPrint->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowPrint"), true));
-    cbAllowCopy->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowCopy"), true));
-    cbAllowModify->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowModify"), true));
-    cbAllowModifyAnno->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowModifyAnno"), true));
-    cbAllowExtractInfo->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowExtractInfo"), true));
-    cbAllowAssemble->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowAssemble"), true));
-    cbAllowFillAnnotation->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowFillAnnotation"), true));
-
-    setIndex(cbCompression, Ini.ReadInteger(Section, QStringLiteral("Compression"), 0), 0);
-    tbJPEGQuality->setValue(Ini.ReadInteger(Section, QStringLiteral("JPEGQuality"), kJPEGQualityDefault));
-    cbImagesToJPEG->setChecked(Ini.ReadBool(Section, QStringLiteral("ImagesToJPEG"), true));
-    cbResampleJPEG->setChecked(Ini.ReadBool(Section, QStringLiteral("ResampleJPEG"), true));
-
-    setIndex(cbPageSize, Ini.ReadInteger(Section, QStringLiteral("PageSize"), kPageSizeA4), kPageSizeA4);
-    const int orientation = Ini.ReadInteger(Section, QStringLiteral("PageOrientation"), 0);
-    bgPageOrientation->button(orientation == 1 ? 1 : 0)->setChecked(true);
-    setIndex(cbCols, Ini.ReadInteger(Section, QStringLiteral("Cols"), 0), 0);
-    cbUsePageNo->setChecked(Ini.ReadBool(Section, QStringLiteral("UsePageNo"), false));
-    setIndex(cbPageNoPos, Ini.ReadInteger(Section, QStringLiteral("PageNoPos"), 0), 0);
-    eLineSpacing->setText(Ini.ReadString(Section, QStringLiteral("LineSpacing"), QStringLiteral("1")));
-    eMarginLeft->setValue(Ini.ReadInteger(Section, QStringLiteral("MarginLeft"), kMarginDefault));
-    eMarginRight->setValue(Ini.ReadInteger(Section, QStringLiteral("MarginRight"), kMarginDefault));
-    eMarginTop->setValue(Ini.ReadInteger(Section, QStringLiteral("MarginTop"), kMarginDefault));
-    eMarginBottom->setValue(Ini.ReadInteger(Section, QStringLiteral("MarginBottom"), kMarginDefault));
-
-    eHeaderText->setText(Ini.ReadString(Section, QStringLiteral("HeaderText"), QString()));
-    eFooterText->setText(Ini.ReadString(Section, QStringLiteral("FooterText"), QString()));
-    setIndex(cbHeaderBorder, Ini.ReadInteger(Section, QStringLiteral("HeaderBorder"), 0), 0);
-    setIndex(cbFooterBorder, Ini.ReadInteger(Section, QStringLiteral("FooterBorder"), 0), 0);
-    setIndex(cbHeaderAlignment, Ini.ReadInteger(Section, QStringLiteral("HeaderAlignment"), 0), 0);
-    setIndex(cbFooterAlignment, Ini.ReadInteger(Section, QStringLiteral("FooterAlignment"), 0), 0);
+    for (const TSettingKey &k : SettingKeys()) {
+        const QString key = QString::fromLatin1(k.Key);
+        if (auto *b = qobject_cast<QCheckBox *>(k.Control)) {
+            b->setChecked(Ini.ReadBool(Section, key, k.Def != 0));
+        } else if (auto *c = qobject_cast<QComboBox *>(k.Control)) {
+            setIndex(c, Ini.ReadInteger(Section, key, k.Def), k.Def);
+        } else if (auto *n = qobject_cast<QSpinBox *>(k.Control)) {
+            n->setValue(Ini.ReadInteger(Section, key, k.Def));
+        } else if (auto *t = qobject_cast<QSlider *>(k.Control)) {
+            t->setValue(Ini.ReadInteger(Section, key, k.Def));
+        } else if (auto *e = qobject_cast<QLineEdit *>(k.Control)) {
+            e->setText(IsPassword(e) ? INI_ReadPassword2(Ini, Section, key, kPasswordKey)
+                                     : Ini.ReadString(Section, key, QString::fromUtf8(k.Text)));
+        } else if (auto *m = qobject_cast<QPlainTextEdit *>(k.Control)) {
+            m->setPlainText(Ini.ReadString(Section, key, QString::fromUtf8(k.Text)));
+        } else if (k.Control == rgPageOrientation) {
+            bgPageOrientation->button(Ini.ReadInteger(Section, key, k.Def) == 1 ? 1 : 0)->setChecked(true);
+        }
+    }
 
     const QString arial = QStringLiteral("Arial");
     INI_ReadFont(Ini, Section, QStringLiteral("FontTextFile"), FontTextFile, FontTextFileColor, arial, 10, {}, 0,
@@ -585,55 +613,26 @@ void TfmPDFOpt::LoadSettings(TCustomIniFile &Ini, const QString &Section)
 void TfmPDFOpt::SaveSettings(TCustomIniFile &Ini, const QString &Section, const QString &ProfileName)
 {
     Ini.WriteString(Section, kProfileName, ProfileName);
-    Ini.WriteString(Section, QStringLiteral("Author"), eAuthor->text());
-    Ini.WriteString(Section, QStringLiteral("Title"), eTitle->text());
-    Ini.WriteString(Section, QStringLiteral("Subject"), eSubject->text());
-    Ini.WriteString(Section, QStringLiteral("Keywords"), mKeywords->toPlainText());
-    Ini.WriteBool(Section, QStringLiteral("UseCreationDate"), cbUseCreationDate->isChecked());
-
-    Ini.WriteInteger(Section, QStringLiteral("PageLayout"), cbPageLayout->currentIndex());
-    Ini.WriteInteger(Section, QStringLiteral("PageMode"), cbPageMode->currentIndex());
-    Ini.WriteBool(Section, QStringLiteral("HideToobar"), cbHideToobar->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("HideMenuBar"), cbHideMenuBar->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("HideWindowUI"), cbHideWindowUI->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("CenterWindow"), cbCenterWindow->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("FitWindow"), cbFitWindow->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AutoLaunch"), cbAutoLaunch->isChecked());
-
-    Ini.WriteBool(Section, QStringLiteral("ProtectionEnabled"), cbProtectionEnabled->isChecked());
-    INI_WritePassword2(Ini, Section, QStringLiteral("OwnerPassword2"), eOwnerPassword->text(), kPasswordKey);
-    INI_WritePassword2(Ini, Section, QStringLiteral("UserPassword2"), eUserPassword->text(), kPasswordKey);
-    Ini.WriteBool(Section, QStringLiteral("AllowPrint"), cbAllowPrint->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AllowCopy"), cbAllowCopy->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AllowModify"), cbAllowModify->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AllowModifyAnno"), cbAllowModifyAnno->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AllowExtractInfo"), cbAllowExtractInfo->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AllowAssemble"), cbAllowAssemble->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AllowFillAnnotation"), cbAllowFillAnnotation->isChecked());
-
-    Ini.WriteInteger(Section, QStringLiteral("Compression"), cbCompression->currentIndex());
-    Ini.WriteInteger(Section, QStringLiteral("JPEGQuality"), tbJPEGQuality->value());
-    Ini.WriteBool(Section, QStringLiteral("ImagesToJPEG"), cbImagesToJPEG->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("ResampleJPEG"), cbResampleJPEG->isChecked());
-
-    Ini.WriteInteger(Section, QStringLiteral("PageSize"), cbPageSize->currentIndex());
-    Ini.WriteInteger(Section, QStringLiteral("PageOrientation"), std::max(0, bgPageOrientation->checkedId()));
-    Ini.WriteInteger(Section, QStringLiteral("Cols"), cbCols->currentIndex());
-    Ini.WriteBool(Section, QStringLiteral("UsePageNo"), cbUsePageNo->isChecked());
-    Ini.WriteInteger(Section, QStringLiteral("PageNoPos"), cbPageNoPos->currentIndex());
-    Ini.WriteString(Section, QStringLiteral("LineSpacing"), eLineSpacing->text());
-    Ini.WriteInteger(Section, QStringLiteral("MarginLeft"), eMarginLeft->value());
-    Ini.WriteInteger(Section, QStringLiteral("MarginRight"), eMarginRight->value());
-    Ini.WriteInteger(Section, QStringLiteral("MarginTop"), eMarginTop->value());
-    Ini.WriteInteger(Section, QStringLiteral("MarginBottom"), eMarginBottom->value());
+    for (const TSettingKey &k : SettingKeys()) {
+        const QString key = QString::fromLatin1(k.Key);
+        if (auto *b = qobject_cast<QCheckBox *>(k.Control))
+            Ini.WriteBool(Section, key, b->isChecked());
+        else if (auto *c = qobject_cast<QComboBox *>(k.Control))
+            Ini.WriteInteger(Section, key, c->currentIndex());
+        else if (auto *n = qobject_cast<QSpinBox *>(k.Control))
+            Ini.WriteInteger(Section, key, n->value());
+        else if (auto *t = qobject_cast<QSlider *>(k.Control))
+            Ini.WriteInteger(Section, key, t->value());
+        else if (auto *e = qobject_cast<QLineEdit *>(k.Control); e && IsPassword(e))
+            INI_WritePassword2(Ini, Section, key, e->text(), kPasswordKey);
+        else if (e)
+            Ini.WriteString(Section, key, e->text());
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(k.Control))
+            Ini.WriteString(Section, key, m->toPlainText());
+        else if (k.Control == rgPageOrientation)
+            Ini.WriteInteger(Section, key, std::max(0, bgPageOrientation->checkedId()));
+    }
     INI_WriteFont(Ini, Section, QStringLiteral("FontTextFile"), FontTextFile, FontTextFileColor);
-
-    Ini.WriteString(Section, QStringLiteral("HeaderText"), eHeaderText->text());
-    Ini.WriteString(Section, QStringLiteral("FooterText"), eFooterText->text());
-    Ini.WriteInteger(Section, QStringLiteral("HeaderBorder"), cbHeaderBorder->currentIndex());
-    Ini.WriteInteger(Section, QStringLiteral("FooterBorder"), cbFooterBorder->currentIndex());
-    Ini.WriteInteger(Section, QStringLiteral("HeaderAlignment"), cbHeaderAlignment->currentIndex());
-    Ini.WriteInteger(Section, QStringLiteral("FooterAlignment"), cbFooterAlignment->currentIndex());
     INI_WriteFont(Ini, Section, QStringLiteral("FontHeader"), FontHeader, FontHeaderColor);
     INI_WriteFont(Ini, Section, QStringLiteral("FontFooter"), FontFooter, FontFooterColor);
 }
