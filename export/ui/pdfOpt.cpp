@@ -877,22 +877,13 @@ bool TfmPDFOpt::BeginDoc()
     security.OwnerPassword = UnicodeToCp1252(eOwnerPassword->text()).toStdString();
     security.UserPassword = UnicodeToCp1252(eUserPassword->text()).toStdString();
     // The permissions apply whether or not security is on.
-    if (cbAllowPrint->isChecked()) {
-        security.Permissions.Include(coPrint);
-        security.Permissions.Include(coPrintHi);
-    }
-    if (cbAllowCopy->isChecked())
-        security.Permissions.Include(coCopyInformation);
-    if (cbAllowModify->isChecked())
-        security.Permissions.Include(coModifyStructure);
-    if (cbAllowModifyAnno->isChecked())
-        security.Permissions.Include(coModifyAnnotation);
-    if (cbAllowExtractInfo->isChecked())
-        security.Permissions.Include(coExtractInfo);
-    if (cbAllowAssemble->isChecked())
-        security.Permissions.Include(coAssemble);
-    if (cbAllowFillAnnotation->isChecked())
-        security.Permissions.Include(coFillAnnotation);
+    const std::pair<QCheckBox *, TPDFSecurityPermission> permissions[] = {
+        {cbAllowPrint, coPrint},           {cbAllowPrint, coPrintHi},          {cbAllowCopy, coCopyInformation},
+        {cbAllowModify, coModifyStructure}, {cbAllowModifyAnno, coModifyAnnotation},
+        {cbAllowExtractInfo, coExtractInfo}, {cbAllowAssemble, coAssemble},   {cbAllowFillAnnotation, coFillAnnotation}};
+    for (const auto &[box, permission] : permissions)
+        if (box->isChecked())
+            security.Permissions.Include(permission);
     doc.SetSecurity(security);
 
     TPDFDocInfo &info = doc.DocumentInfo();
@@ -909,16 +900,14 @@ bool TfmPDFOpt::BeginDoc()
     doc.SetPageLayout(TPageLayout(std::max(0, cbPageLayout->currentIndex())));
     doc.SetPageMode(TPageMode(std::max(0, cbPageMode->currentIndex())));
     TViewerPreferences prefs;
-    if (cbHideToobar->isChecked())
-        prefs.Include(vpHideToolBar);
-    if (cbHideMenuBar->isChecked())
-        prefs.Include(vpHideMenuBar);
-    if (cbHideWindowUI->isChecked())
-        prefs.Include(vpHideWindowUI);
-    if (cbCenterWindow->isChecked())
-        prefs.Include(vpCenterWindow);
-    if (cbFitWindow->isChecked())
-        prefs.Include(vpFitWindow);
+    const std::pair<QCheckBox *, TViewerPreference> preferences[] = {{cbHideToobar, vpHideToolBar},
+                                                                     {cbHideMenuBar, vpHideMenuBar},
+                                                                     {cbHideWindowUI, vpHideWindowUI},
+                                                                     {cbCenterWindow, vpCenterWindow},
+                                                                     {cbFitWindow, vpFitWindow}};
+    for (const auto &[box, preference] : preferences)
+        if (box->isChecked())
+            prefs.Include(preference);
     doc.SetViewerPreferences(prefs);
 
     doc.BeginDoc();
