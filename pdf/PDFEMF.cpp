@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -1110,17 +1111,50 @@ void TEMWParser::DoLineTo(const TEmfRecord &Rec)
         PStroke();
 }
 
+namespace {
+
+// Lines through N points: the first is moved to (or drawn to when MoveFirst
+// is false); Close draws back to the first. At gives a point's page position.
+template <typename ToPage>
+void linePath(TPDFCanvas &C, const TEmfPoint *P, std::size_t N, ToPage At, bool MoveFirst = true, bool Close = false)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        const auto [x, y] = At(P[i]);
+        if (i == 0 && MoveFirst)
+            C.MoveTo(x, y);
+        else
+            C.LineTo(x, y);
+    }
+    if (Close && N > 0) {
+        const auto [x, y] = At(P[0]);
+        C.LineTo(x, y);
+    }
+}
+
+// Bezier segments of three points each; an incomplete last one is left out.
+template <typename ToPage>
+void curvePath(TPDFCanvas &C, const TEmfPoint *P, std::size_t N, ToPage At)
+{
+    for (std::size_t i = 0; i + 2 < N; i += 3) {
+        const auto [x1, y1] = At(P[i]);
+        const auto [x2, y2] = At(P[i + 1]);
+        const auto [x3, y3] = At(P[i + 2]);
+        C.Curveto(x1, y1, x2, y2, x3, y3);
+    }
+}
+
+}  // namespace
+
 void TEMWParser::PolyBezier(const TEmfRecord &Rec, bool Small)
 {
     const std::uint32_t n = Rec.U32(24);
     const std::vector<TEmfPoint> p = ReadPoints(Rec, 28, n, Small);
     if (n < 4)
         return;
+    const auto at = [this](const TEmfPoint &q) { return std::pair{GX(true, q.x), GY(true, q.y)}; };
     TPDFCanvas *c = PathCanvas();
-    c->MoveTo(GX(true, p[0].x), GY(true, p[0].y));
-    for (std::size_t i = 1; i + 2 < p.size(); i += 3)
-        c->Curveto(GX(true, p[i].x), GY(true, p[i].y), GX(true, p[i + 1].x), GY(true, p[i + 1].y),
-                   GX(true, p[i + 2].x), GY(true, p[i + 2].y));
+    linePath(*c, p.data(), 1, at);
+    curvePath(*c, p.data() + 1, p.size() - 1, at);
     if (!FInPath)
         PStroke();
 }
@@ -1131,14 +1165,12 @@ void TEMWParser::PolyBezierTo(const TEmfRecord &Rec, bool Small)
     const std::vector<TEmfPoint> p = ReadPoints(Rec, 28, n, Small);
     if (n < 3)
         return;
+    const auto at = [this](const TEmfPoint &q) { return std::pair{GX(true, q.x), GY(true, q.y)}; };
     TPDFCanvas *c = PathCanvas();
     if (!FInPath)
-        c->MoveTo(GX(true, CurVal.x), GY(true, CurVal.y));
-    for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
-        c->Curveto(GX(true, p[i].x), GY(true, p[i].y), GX(true, p[i + 1].x), GY(true, p[i + 1].y),
-                   GX(true, p[i + 2].x), GY(true, p[i + 2].y));
-        CurVal = p[i + 2];
-    }
+        linePath(*c, &CurVal, 1, at);
+    curvePath(*c, p.data(), p.size(), at);
+    CurVal = p[p.size() / 3 * 3 - 1];
     if (!FInPath)
         PStroke();
 }
@@ -1151,10 +1183,8 @@ void TEMWParser::PolyLine(const TEmfRecord &Rec, bool Small)
         return;
     if (!FInPath)
         FCanvas->NewPath();
-    TPDFCanvas *c = PathCanvas();
-    c->MoveTo(GX(true, p[0].x), GY(true, p[0].y));
-    for (std::size_t i = 1; i < p.size(); ++i)
-        c->LineTo(GX(true, p[i].x), GY(true, p[i].y));
+    linePath(*PathCanvas(), p.data(), p.size(),
+             [this](const TEmfPoint &q) { return std::pair{GX(true, q.x), GY(true, q.y)}; });
     if (!FInPath)
         PStroke();
 }
@@ -1165,13 +1195,13 @@ void TEMWParser::PolyLineTo(const TEmfRecord &Rec, bool Small)
     const std::vector<TEmfPoint> p = ReadPoints(Rec, 28, n, Small);
     if (n == 0)
         return;
+    const auto at = [this](const TEmfPoint &q) { return std::pair{GX(true, q.x), GY(true, q.y)}; };
     TPDFCanvas *c = PathCanvas();
     if (!FInPath) {
         FCanvas->NewPath();
-        c->MoveTo(GX(true, CurVal.x), GY(true, CurVal.y));
+        linePath(*c, &CurVal, 1, at);
     }
-    for (const TEmfPoint &q : p)
-        c->LineTo(GX(true, q.x), GY(true, q.y));
+    linePath(*c, p.data(), p.size(), at, false);
     CurVal = p.back();
     if (!FInPath)
         PStroke();
@@ -1194,14 +1224,8 @@ void TEMWParser::PolyPoly(const TEmfRecord &Rec, bool Small, bool Polygons)
     TPDFCanvas *c = PathCanvas();
     std::size_t k = 0;
     for (std::uint32_t n : counts) {
-        if (n == 0)
-            continue;
-        const TEmfPoint &first = p[k];
-        c->MoveTo(GX(true, first.x), GY(true, first.y));
-        for (std::uint32_t i = 1; i < n; ++i)
-            c->LineTo(GX(true, p[k + i].x), GY(true, p[k + i].y));
-        if (Polygons)
-            c->LineTo(GX(true, first.x), GY(true, first.y));
+        linePath(*c, p.data() + k, n, [this](const TEmfPoint &q) { return std::pair{GX(true, q.x), GY(true, q.y)}; },
+                 true, Polygons);
         k += n;
     }
     if (FInPath)
@@ -1276,9 +1300,7 @@ void TEMWParser::Polygon(const TEmfRecord &Rec, bool Small)
     if (!FInPath)
         FCanvas->NewPath();
     TPDFCanvas *c = PathCanvas();
-    c->MoveTo(GX(true, p[0].x), GY(true, p[0].y));
-    for (std::size_t i = 1; i < p.size(); ++i)
-        c->LineTo(GX(true, p[i].x), GY(true, p[i].y));
+    linePath(*c, p.data(), p.size(), [this](const TEmfPoint &q) { return std::pair{GX(true, q.x), GY(true, q.y)}; });
     if (!FInPath) {
         c->ClosePath();
         PFillAndStroke();

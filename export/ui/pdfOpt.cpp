@@ -1,5 +1,7 @@
 #include "pdfOpt.h"
 
+#include "ExportUiUtil.h"
+
 #include "foundation/Dialogs.h"
 #include "foundation/RegMaster.h"
 #include "foundation/TavIniUtil.h"
@@ -14,9 +16,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -35,6 +35,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -59,13 +60,6 @@ constexpr int kMarginMax = 999;
 constexpr int kJPEGQualityDefault = 100;
 // Narrower or lower than this (document units) leaves no room for the report.
 constexpr int kMinDocExtent = 50;
-
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QComboBox *comboBox(const char *name, const QStringList &entries)
 {
@@ -100,9 +94,6 @@ void setIndex(QComboBox *box, int Index, int Def)
 {
     box->setCurrentIndex(Index >= 0 && Index < box->count() ? Index : Def);
 }
-
-QColor toQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-TColor fromQColor(const QColor &c) { return TColor(RGB(c.red(), c.green(), c.blue())); }
 
 // Brings every page that holds the control to the front, the dialog's page
 // of the frame too, then focuses the control.
@@ -409,11 +400,13 @@ void TfmPDFOpt::BuildProfilesPage()
     layout->addLayout(list);
     layout->addLayout(loaded);
     connect(lbProfiles, &QListWidget::currentRowChanged, this, [this] { UpdateProfileButtons(); });
-    connect(btnProfileLoad, &QPushButton::clicked, this, &TfmPDFOpt::btnProfileLoadClick);
-    connect(btnProfileSave, &QPushButton::clicked, this, &TfmPDFOpt::btnProfileSaveClick);
-    connect(btnProfileSaveAs, &QPushButton::clicked, this, &TfmPDFOpt::btnProfileSaveAsClick);
-    connect(btnProfileRename, &QPushButton::clicked, this, &TfmPDFOpt::btnProfileRenameClick);
-    connect(btnProfileDelete, &QPushButton::clicked, this, &TfmPDFOpt::btnProfileDeleteClick);
+    // The buttons work on the settings file, which may not be readable or writable.
+    const std::pair<QPushButton *, void (TfmPDFOpt::*)()> clicks[] = {
+        {btnProfileLoad, &TfmPDFOpt::btnProfileLoadClick},     {btnProfileSave, &TfmPDFOpt::btnProfileSaveClick},
+        {btnProfileSaveAs, &TfmPDFOpt::btnProfileSaveAsClick}, {btnProfileRename, &TfmPDFOpt::btnProfileRenameClick},
+        {btnProfileDelete, &TfmPDFOpt::btnProfileDeleteClick}};
+    for (const auto &[button, click] : clicks)
+        connect(button, &QPushButton::clicked, this, [this, click = click] { ShowingErrors([&] { (this->*click)(); }); });
 }
 
 // Every control that holds a setting marks the settings as changed.
@@ -475,51 +468,32 @@ void TfmPDFOpt::ShowJPEGQuality()
     lJPEGQuality->setText(QStringLiteral("%1 %").arg(tbJPEGQuality->value()));
 }
 
-namespace {
-
-void showFont(const QFont &Font, TColor Color, QLabel *Label)
-{
-    const QString style = FontStyleToStr(FontStylesOf(Font), AllFontStyles, false);
-    Label->setText(QStringLiteral("%1, %2 pt, %3").arg(Font.family()).arg(Font.pointSize()).arg(style));
-    QPalette p = Label->palette();
-    p.setColor(QPalette::WindowText, toQColor(Color));
-    Label->setPalette(p);
-}
-
-}  // namespace
-
 void TfmPDFOpt::SetFontTextFile(const QFont &Font, TColor Color)
 {
     FontTextFile = Font;
     FontTextFileColor = Color;
-    showFont(FontTextFile, FontTextFileColor, lFontTextFile);
+    ShowFontInLabel(FontTextFile, FontTextFileColor, lFontTextFile);
 }
 
 void TfmPDFOpt::SetFontHeader(const QFont &Font, TColor Color)
 {
     FontHeader = Font;
     FontHeaderColor = Color;
-    showFont(FontHeader, FontHeaderColor, lFontHeader);
+    ShowFontInLabel(FontHeader, FontHeaderColor, lFontHeader);
 }
 
 void TfmPDFOpt::SetFontFooter(const QFont &Font, TColor Color)
 {
     FontFooter = Font;
     FontFooterColor = Color;
-    showFont(FontFooter, FontFooterColor, lFontFooter);
+    ShowFontInLabel(FontFooter, FontFooterColor, lFontFooter);
 }
 
 void TfmPDFOpt::ChooseFont(QFont &Font, TColor &Color, QLabel *Label)
 {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, Font, this, QStringLiteral("Schrift"));
-    if (!ok)
+    if (!ChooseFontAndColor(this, Font, Color))
         return;
-    Font = f;
-    const QColor c = QColorDialog::getColor(toQColor(Color), this, QStringLiteral("Schriftfarbe"));
-    if (c.isValid())
-        Color = fromQColor(c);
-    showFont(Font, Color, Label);
+    ShowFontInLabel(Font, Color, Label);
     SetChanged(true);
 }
 
@@ -531,12 +505,7 @@ void TfmPDFOpt::SetAutoLaunchVisible(bool Value)
 
 void TfmPDFOpt::AddPageNrVar(QLineEdit *Edit)
 {
-    if (MessageDlg(QStringLiteral("Variable für Seitennummer einfügen?"), mtConfirmation, mbYesNo) != mrYes)
-        return;
-    QString t = Edit->text();
-    if (!t.isEmpty())
-        t += u' ';
-    Edit->setText(t + VarPageNr);
+    AskAddPageNrVar(Edit, VarPageNr);
 }
 
 void TfmPDFOpt::Message(const QString &Msg, TMsgType MsgType)
@@ -547,58 +516,85 @@ void TfmPDFOpt::Message(const QString &Msg, TMsgType MsgType)
 
 // ---------------------------------------------------------------- settings
 
+std::vector<TfmPDFOpt::TSettingKey> TfmPDFOpt::SettingKeys() const
+{
+    return {
+        {"Author", eAuthor},
+        {"Title", eTitle},
+        {"Subject", eSubject},
+        {"Keywords", mKeywords},
+        {"UseCreationDate", cbUseCreationDate},
+
+        {"PageLayout", cbPageLayout},
+        {"PageMode", cbPageMode},
+        {"HideToobar", cbHideToobar},
+        {"HideMenuBar", cbHideMenuBar},
+        {"HideWindowUI", cbHideWindowUI},
+        {"CenterWindow", cbCenterWindow},
+        {"FitWindow", cbFitWindow},
+        {"AutoLaunch", cbAutoLaunch},
+
+        {"ProtectionEnabled", cbProtectionEnabled},
+        {"OwnerPassword2", eOwnerPassword},
+        {"UserPassword2", eUserPassword},
+        {"AllowPrint", cbAllowPrint, 1},
+        {"AllowCopy", cbAllowCopy, 1},
+        {"AllowModify", cbAllowModify, 1},
+        {"AllowModifyAnno", cbAllowModifyAnno, 1},
+        {"AllowExtractInfo", cbAllowExtractInfo, 1},
+        {"AllowAssemble", cbAllowAssemble, 1},
+        {"AllowFillAnnotation", cbAllowFillAnnotation, 1},
+
+        {"Compression", cbCompression},
+        {"JPEGQuality", tbJPEGQuality, kJPEGQualityDefault},
+        {"ImagesToJPEG", cbImagesToJPEG, 1},
+        {"ResampleJPEG", cbResampleJPEG, 1},
+
+        {"PageSize", cbPageSize, kPageSizeA4},
+        {"PageOrientation", rgPageOrientation},
+        {"Cols", cbCols},
+        {"UsePageNo", cbUsePageNo},
+        {"PageNoPos", cbPageNoPos},
+        {"LineSpacing", eLineSpacing, 0, "1"},
+        {"MarginLeft", eMarginLeft, kMarginDefault},
+        {"MarginRight", eMarginRight, kMarginDefault},
+        {"MarginTop", eMarginTop, kMarginDefault},
+        {"MarginBottom", eMarginBottom, kMarginDefault},
+
+        {"HeaderText", eHeaderText},
+        {"FooterText", eFooterText},
+        {"HeaderBorder", cbHeaderBorder},
+        {"FooterBorder", cbFooterBorder},
+        {"HeaderAlignment", cbHeaderAlignment},
+        {"FooterAlignment", cbFooterAlignment},
+    };
+}
+
+// The passwords are stored only enciphered.
+bool TfmPDFOpt::IsPassword(const QLineEdit *Edit) const { return Edit == eOwnerPassword || Edit == eUserPassword; }
+
 void TfmPDFOpt::LoadSettings(TCustomIniFile &Ini, const QString &Section)
 {
     ++m_loading;
-    eAuthor->setText(Ini.ReadString(Section, QStringLiteral("Author"), QString()));
-    eTitle->setText(Ini.ReadString(Section, QStringLiteral("Title"), QString()));
-    eSubject->setText(Ini.ReadString(Section, QStringLiteral("Subject"), QString()));
-    mKeywords->setPlainText(Ini.ReadString(Section, QStringLiteral("Keywords"), QString()));
-    cbUseCreationDate->setChecked(Ini.ReadBool(Section, QStringLiteral("UseCreationDate"), false));
-
-    setIndex(cbPageLayout, Ini.ReadInteger(Section, QStringLiteral("PageLayout"), 0), 0);
-    setIndex(cbPageMode, Ini.ReadInteger(Section, QStringLiteral("PageMode"), 0), 0);
-    cbHideToobar->setChecked(Ini.ReadBool(Section, QStringLiteral("HideToobar"), false));
-    cbHideMenuBar->setChecked(Ini.ReadBool(Section, QStringLiteral("HideMenuBar"), false));
-    cbHideWindowUI->setChecked(Ini.ReadBool(Section, QStringLiteral("HideWindowUI"), false));
-    cbCenterWindow->setChecked(Ini.ReadBool(Section, QStringLiteral("CenterWindow"), false));
-    cbFitWindow->setChecked(Ini.ReadBool(Section, QStringLiteral("FitWindow"), false));
-    cbAutoLaunch->setChecked(Ini.ReadBool(Section, QStringLiteral("AutoLaunch"), false));
-
-    cbProtectionEnabled->setChecked(Ini.ReadBool(Section, QStringLiteral("ProtectionEnabled"), false));
-    eOwnerPassword->setText(INI_ReadPassword2(Ini, Section, QStringLiteral("OwnerPassword2"), kPasswordKey));
-    eUserPassword->setText(INI_ReadPassword2(Ini, Section, QStringLiteral("UserPassword2"), kPasswordKey));
-    cbAllowPrint->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowPrint"), true));
-    cbAllowCopy->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowCopy"), true));
-    cbAllowModify->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowModify"), true));
-    cbAllowModifyAnno->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowModifyAnno"), true));
-    cbAllowExtractInfo->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowExtractInfo"), true));
-    cbAllowAssemble->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowAssemble"), true));
-    cbAllowFillAnnotation->setChecked(Ini.ReadBool(Section, QStringLiteral("AllowFillAnnotation"), true));
-
-    setIndex(cbCompression, Ini.ReadInteger(Section, QStringLiteral("Compression"), 0), 0);
-    tbJPEGQuality->setValue(Ini.ReadInteger(Section, QStringLiteral("JPEGQuality"), kJPEGQualityDefault));
-    cbImagesToJPEG->setChecked(Ini.ReadBool(Section, QStringLiteral("ImagesToJPEG"), true));
-    cbResampleJPEG->setChecked(Ini.ReadBool(Section, QStringLiteral("ResampleJPEG"), true));
-
-    setIndex(cbPageSize, Ini.ReadInteger(Section, QStringLiteral("PageSize"), kPageSizeA4), kPageSizeA4);
-    const int orientation = Ini.ReadInteger(Section, QStringLiteral("PageOrientation"), 0);
-    bgPageOrientation->button(orientation == 1 ? 1 : 0)->setChecked(true);
-    setIndex(cbCols, Ini.ReadInteger(Section, QStringLiteral("Cols"), 0), 0);
-    cbUsePageNo->setChecked(Ini.ReadBool(Section, QStringLiteral("UsePageNo"), false));
-    setIndex(cbPageNoPos, Ini.ReadInteger(Section, QStringLiteral("PageNoPos"), 0), 0);
-    eLineSpacing->setText(Ini.ReadString(Section, QStringLiteral("LineSpacing"), QStringLiteral("1")));
-    eMarginLeft->setValue(Ini.ReadInteger(Section, QStringLiteral("MarginLeft"), kMarginDefault));
-    eMarginRight->setValue(Ini.ReadInteger(Section, QStringLiteral("MarginRight"), kMarginDefault));
-    eMarginTop->setValue(Ini.ReadInteger(Section, QStringLiteral("MarginTop"), kMarginDefault));
-    eMarginBottom->setValue(Ini.ReadInteger(Section, QStringLiteral("MarginBottom"), kMarginDefault));
-
-    eHeaderText->setText(Ini.ReadString(Section, QStringLiteral("HeaderText"), QString()));
-    eFooterText->setText(Ini.ReadString(Section, QStringLiteral("FooterText"), QString()));
-    setIndex(cbHeaderBorder, Ini.ReadInteger(Section, QStringLiteral("HeaderBorder"), 0), 0);
-    setIndex(cbFooterBorder, Ini.ReadInteger(Section, QStringLiteral("FooterBorder"), 0), 0);
-    setIndex(cbHeaderAlignment, Ini.ReadInteger(Section, QStringLiteral("HeaderAlignment"), 0), 0);
-    setIndex(cbFooterAlignment, Ini.ReadInteger(Section, QStringLiteral("FooterAlignment"), 0), 0);
+    for (const TSettingKey &k : SettingKeys()) {
+        const QString key = QString::fromLatin1(k.Key);
+        if (auto *b = qobject_cast<QCheckBox *>(k.Control)) {
+            b->setChecked(Ini.ReadBool(Section, key, k.Def != 0));
+        } else if (auto *c = qobject_cast<QComboBox *>(k.Control)) {
+            setIndex(c, Ini.ReadInteger(Section, key, k.Def), k.Def);
+        } else if (auto *n = qobject_cast<QSpinBox *>(k.Control)) {
+            n->setValue(Ini.ReadInteger(Section, key, k.Def));
+        } else if (auto *t = qobject_cast<QSlider *>(k.Control)) {
+            t->setValue(Ini.ReadInteger(Section, key, k.Def));
+        } else if (auto *e = qobject_cast<QLineEdit *>(k.Control)) {
+            e->setText(IsPassword(e) ? INI_ReadPassword2(Ini, Section, key, kPasswordKey)
+                                     : Ini.ReadString(Section, key, QString::fromUtf8(k.Text)));
+        } else if (auto *m = qobject_cast<QPlainTextEdit *>(k.Control)) {
+            m->setPlainText(Ini.ReadString(Section, key, QString::fromUtf8(k.Text)));
+        } else if (k.Control == rgPageOrientation) {
+            bgPageOrientation->button(Ini.ReadInteger(Section, key, k.Def) == 1 ? 1 : 0)->setChecked(true);
+        }
+    }
 
     const QString arial = QStringLiteral("Arial");
     INI_ReadFont(Ini, Section, QStringLiteral("FontTextFile"), FontTextFile, FontTextFileColor, arial, 10, {}, 0,
@@ -617,55 +613,26 @@ void TfmPDFOpt::LoadSettings(TCustomIniFile &Ini, const QString &Section)
 void TfmPDFOpt::SaveSettings(TCustomIniFile &Ini, const QString &Section, const QString &ProfileName)
 {
     Ini.WriteString(Section, kProfileName, ProfileName);
-    Ini.WriteString(Section, QStringLiteral("Author"), eAuthor->text());
-    Ini.WriteString(Section, QStringLiteral("Title"), eTitle->text());
-    Ini.WriteString(Section, QStringLiteral("Subject"), eSubject->text());
-    Ini.WriteString(Section, QStringLiteral("Keywords"), mKeywords->toPlainText());
-    Ini.WriteBool(Section, QStringLiteral("UseCreationDate"), cbUseCreationDate->isChecked());
-
-    Ini.WriteInteger(Section, QStringLiteral("PageLayout"), cbPageLayout->currentIndex());
-    Ini.WriteInteger(Section, QStringLiteral("PageMode"), cbPageMode->currentIndex());
-    Ini.WriteBool(Section, QStringLiteral("HideToobar"), cbHideToobar->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("HideMenuBar"), cbHideMenuBar->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("HideWindowUI"), cbHideWindowUI->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("CenterWindow"), cbCenterWindow->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("FitWindow"), cbFitWindow->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AutoLaunch"), cbAutoLaunch->isChecked());
-
-    Ini.WriteBool(Section, QStringLiteral("ProtectionEnabled"), cbProtectionEnabled->isChecked());
-    INI_WritePassword2(Ini, Section, QStringLiteral("OwnerPassword2"), eOwnerPassword->text(), kPasswordKey);
-    INI_WritePassword2(Ini, Section, QStringLiteral("UserPassword2"), eUserPassword->text(), kPasswordKey);
-    Ini.WriteBool(Section, QStringLiteral("AllowPrint"), cbAllowPrint->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AllowCopy"), cbAllowCopy->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AllowModify"), cbAllowModify->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AllowModifyAnno"), cbAllowModifyAnno->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AllowExtractInfo"), cbAllowExtractInfo->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AllowAssemble"), cbAllowAssemble->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("AllowFillAnnotation"), cbAllowFillAnnotation->isChecked());
-
-    Ini.WriteInteger(Section, QStringLiteral("Compression"), cbCompression->currentIndex());
-    Ini.WriteInteger(Section, QStringLiteral("JPEGQuality"), tbJPEGQuality->value());
-    Ini.WriteBool(Section, QStringLiteral("ImagesToJPEG"), cbImagesToJPEG->isChecked());
-    Ini.WriteBool(Section, QStringLiteral("ResampleJPEG"), cbResampleJPEG->isChecked());
-
-    Ini.WriteInteger(Section, QStringLiteral("PageSize"), cbPageSize->currentIndex());
-    Ini.WriteInteger(Section, QStringLiteral("PageOrientation"), std::max(0, bgPageOrientation->checkedId()));
-    Ini.WriteInteger(Section, QStringLiteral("Cols"), cbCols->currentIndex());
-    Ini.WriteBool(Section, QStringLiteral("UsePageNo"), cbUsePageNo->isChecked());
-    Ini.WriteInteger(Section, QStringLiteral("PageNoPos"), cbPageNoPos->currentIndex());
-    Ini.WriteString(Section, QStringLiteral("LineSpacing"), eLineSpacing->text());
-    Ini.WriteInteger(Section, QStringLiteral("MarginLeft"), eMarginLeft->value());
-    Ini.WriteInteger(Section, QStringLiteral("MarginRight"), eMarginRight->value());
-    Ini.WriteInteger(Section, QStringLiteral("MarginTop"), eMarginTop->value());
-    Ini.WriteInteger(Section, QStringLiteral("MarginBottom"), eMarginBottom->value());
+    for (const TSettingKey &k : SettingKeys()) {
+        const QString key = QString::fromLatin1(k.Key);
+        if (auto *b = qobject_cast<QCheckBox *>(k.Control))
+            Ini.WriteBool(Section, key, b->isChecked());
+        else if (auto *c = qobject_cast<QComboBox *>(k.Control))
+            Ini.WriteInteger(Section, key, c->currentIndex());
+        else if (auto *n = qobject_cast<QSpinBox *>(k.Control))
+            Ini.WriteInteger(Section, key, n->value());
+        else if (auto *t = qobject_cast<QSlider *>(k.Control))
+            Ini.WriteInteger(Section, key, t->value());
+        else if (auto *e = qobject_cast<QLineEdit *>(k.Control); e && IsPassword(e))
+            INI_WritePassword2(Ini, Section, key, e->text(), kPasswordKey);
+        else if (e)
+            Ini.WriteString(Section, key, e->text());
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(k.Control))
+            Ini.WriteString(Section, key, m->toPlainText());
+        else if (k.Control == rgPageOrientation)
+            Ini.WriteInteger(Section, key, std::max(0, bgPageOrientation->checkedId()));
+    }
     INI_WriteFont(Ini, Section, QStringLiteral("FontTextFile"), FontTextFile, FontTextFileColor);
-
-    Ini.WriteString(Section, QStringLiteral("HeaderText"), eHeaderText->text());
-    Ini.WriteString(Section, QStringLiteral("FooterText"), eFooterText->text());
-    Ini.WriteInteger(Section, QStringLiteral("HeaderBorder"), cbHeaderBorder->currentIndex());
-    Ini.WriteInteger(Section, QStringLiteral("FooterBorder"), cbFooterBorder->currentIndex());
-    Ini.WriteInteger(Section, QStringLiteral("HeaderAlignment"), cbHeaderAlignment->currentIndex());
-    Ini.WriteInteger(Section, QStringLiteral("FooterAlignment"), cbFooterAlignment->currentIndex());
     INI_WriteFont(Ini, Section, QStringLiteral("FontHeader"), FontHeader, FontHeaderColor);
     INI_WriteFont(Ini, Section, QStringLiteral("FontFooter"), FontFooter, FontFooterColor);
 }
@@ -709,19 +676,6 @@ namespace {
 bool isProfileSection(const QString &Section, const QString &Pre)
 {
     return Section.size() > Pre.size() && Section.startsWith(Pre, Qt::CaseInsensitive);
-}
-
-// Writes the store now; a failure is shown and the store is not written again when it goes.
-bool commit(TTavIni &Ini)
-{
-    try {
-        Ini.Commit();
-        return true;
-    } catch (const Exception &e) {
-        Ini.SetSaveAtFree(false);
-        MessageDlg(e.Message(), mtError, mbOKOnly);
-        return false;
-    }
 }
 
 }  // namespace
@@ -781,7 +735,7 @@ void TfmPDFOpt::btnProfileSaveClick()
         return;
     TTavIni ini(IniName, IniFormat);
     SaveSettings(ini, ProfileSection(i), name);
-    if (!commit(ini))
+    if (!CommitIniShowingError(ini))
         return;
     SetChanged(false);
     ShowLoadedProfile(name);
@@ -818,7 +772,7 @@ void TfmPDFOpt::btnProfileSaveAsClick()
         ++number;
     const QString section = IniPreSection + QString::number(number);
     SaveSettings(ini, section, name);
-    if (!commit(ini))
+    if (!CommitIniShowingError(ini))
         return;
     auto *item = new QListWidgetItem(name, lbProfiles);
     item->setData(Qt::UserRole, section);
@@ -854,7 +808,7 @@ void TfmPDFOpt::btnProfileRenameClick()
     ini.WriteString(ProfileSection(i), kProfileName, name);
     if (ini.ReadString(IniPreSection, kLastProfile, QString()) == old)
         ini.WriteString(IniPreSection, kLastProfile, name);
-    if (!commit(ini))
+    if (!CommitIniShowingError(ini))
         return;
     lbProfiles->item(i)->setText(name);
     if (m_loadedProfile == old)
@@ -868,11 +822,12 @@ void TfmPDFOpt::btnProfileDeleteClick()
         return;
     const QString section = ProfileSection(i);
     const QString name = lbProfiles->item(i)->text();
+    // Opened first: a file that cannot be read keeps the entry in the list.
+    TTavIni ini(IniName, IniFormat);
     if (!LB_DelItem(lbProfiles, i, true))
         return;
-    TTavIni ini(IniName, IniFormat);
     ini.EraseSection(section);
-    commit(ini);
+    CommitIniShowingError(ini);
     if (m_loadedProfile == name)
         ShowLoadedProfile(QString());
     UpdateProfileButtons();
@@ -922,22 +877,13 @@ bool TfmPDFOpt::BeginDoc()
     security.OwnerPassword = UnicodeToCp1252(eOwnerPassword->text()).toStdString();
     security.UserPassword = UnicodeToCp1252(eUserPassword->text()).toStdString();
     // The permissions apply whether or not security is on.
-    if (cbAllowPrint->isChecked()) {
-        security.Permissions.Include(coPrint);
-        security.Permissions.Include(coPrintHi);
-    }
-    if (cbAllowCopy->isChecked())
-        security.Permissions.Include(coCopyInformation);
-    if (cbAllowModify->isChecked())
-        security.Permissions.Include(coModifyStructure);
-    if (cbAllowModifyAnno->isChecked())
-        security.Permissions.Include(coModifyAnnotation);
-    if (cbAllowExtractInfo->isChecked())
-        security.Permissions.Include(coExtractInfo);
-    if (cbAllowAssemble->isChecked())
-        security.Permissions.Include(coAssemble);
-    if (cbAllowFillAnnotation->isChecked())
-        security.Permissions.Include(coFillAnnotation);
+    const std::pair<QCheckBox *, TPDFSecurityPermission> permissions[] = {
+        {cbAllowPrint, coPrint},           {cbAllowPrint, coPrintHi},          {cbAllowCopy, coCopyInformation},
+        {cbAllowModify, coModifyStructure}, {cbAllowModifyAnno, coModifyAnnotation},
+        {cbAllowExtractInfo, coExtractInfo}, {cbAllowAssemble, coAssemble},   {cbAllowFillAnnotation, coFillAnnotation}};
+    for (const auto &[box, permission] : permissions)
+        if (box->isChecked())
+            security.Permissions.Include(permission);
     doc.SetSecurity(security);
 
     TPDFDocInfo &info = doc.DocumentInfo();
@@ -954,16 +900,14 @@ bool TfmPDFOpt::BeginDoc()
     doc.SetPageLayout(TPageLayout(std::max(0, cbPageLayout->currentIndex())));
     doc.SetPageMode(TPageMode(std::max(0, cbPageMode->currentIndex())));
     TViewerPreferences prefs;
-    if (cbHideToobar->isChecked())
-        prefs.Include(vpHideToolBar);
-    if (cbHideMenuBar->isChecked())
-        prefs.Include(vpHideMenuBar);
-    if (cbHideWindowUI->isChecked())
-        prefs.Include(vpHideWindowUI);
-    if (cbCenterWindow->isChecked())
-        prefs.Include(vpCenterWindow);
-    if (cbFitWindow->isChecked())
-        prefs.Include(vpFitWindow);
+    const std::pair<QCheckBox *, TViewerPreference> preferences[] = {{cbHideToobar, vpHideToolBar},
+                                                                     {cbHideMenuBar, vpHideMenuBar},
+                                                                     {cbHideWindowUI, vpHideWindowUI},
+                                                                     {cbCenterWindow, vpCenterWindow},
+                                                                     {cbFitWindow, vpFitWindow}};
+    for (const auto &[box, preference] : preferences)
+        if (box->isChecked())
+            prefs.Include(preference);
     doc.SetViewerPreferences(prefs);
 
     doc.BeginDoc();

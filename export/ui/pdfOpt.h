@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -180,6 +181,17 @@ private:
     void BuildProfilesPage();
     void WatchChanges();
 
+    // A stored setting: its key, the control that holds it and its default
+    // (Def for check boxes, entry indexes and numbers, Text for texts).
+    struct TSettingKey {
+        const char *Key;
+        QWidget *Control;
+        int Def = 0;
+        const char *Text = "";
+    };
+    // Every setting but the fonts, in the order they are stored.
+    std::vector<TSettingKey> SettingKeys() const;
+    bool IsPassword(const QLineEdit *Edit) const;
     void LoadSettings(TCustomIniFile &Ini, const QString &Section);
     void SaveSettings(TCustomIniFile &Ini, const QString &Section, const QString &ProfileName);
     void FillProfiles(TCustomIniFile &Ini);

@@ -1,6 +1,7 @@
 #include "uExportAssiForm.h"
 
 #include "CSVSep.h"
+#include "ExportUiUtil.h"
 #include "TavPrintUi.h"
 #include "pdfOpt.h"
 
@@ -27,7 +28,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -107,13 +107,6 @@ QSpinBox *spinBox(const char *name, int min, int max)
     return s;
 }
 
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QString linesToText(const TStringList &lines)
 {
     QStringList l;
@@ -145,9 +138,6 @@ void setMemoText(QPlainTextEdit *memo, QString text)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     memo->setPlainText(text);
 }
-
-QColor toQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-TColor fromQColor(const QColor &c) { return TColor(RGB(c.red(), c.green(), c.blue())); }
 
 }  // namespace
 
@@ -722,7 +712,15 @@ void TExportAssiForm::FormShow()
     btnFieldCaptionDef->setVisible(bool(assi.OnGetDefFieldCaption));
     setWindowTitle(assi.Caption.isEmpty() ? QStringLiteral("Export") : assi.Caption);
 
-    TTavIni ini(assi.IniFileName, assi.IniFormat);
+    std::unique_ptr<TTavIni> stored;
+    try {
+        stored = std::make_unique<TTavIni>(assi.IniFileName, assi.IniFormat);
+    } catch (const Exception &e) {
+        // An unreadable settings file: the dialog shows the defaults.
+        MessageDlg(e.Message(), mtError, mbOKOnly);
+        stored = std::make_unique<TTavIni>(QString());
+    }
+    TTavIni &ini = *stored;
     if (assi.ConfigFields)
         LoadFields(ini);
     LoadSettings(ini);
@@ -833,7 +831,7 @@ void TExportAssiForm::LoadSettings(TCustomIniFile &Ini)
         w->setEnabled(ExportAssi->LineSpacingEnabled);
     PrintToolToGui();
     MarginsChanged();
-    ShowFont(FontTextFile, FontTextFileColor, lFontTextFile);
+    ShowFontInLabel(FontTextFile, FontTextFileColor, lFontTextFile);
     PaintColorButton(btnGroupHeaderColor, GroupHeaderColor);
     PaintColorButton(btnGroupHeaderFontColor, GroupHeaderFontColor);
 }
@@ -883,11 +881,11 @@ void TExportAssiForm::PrintToolToGui()
     ePageHeadText->setText(t.PageHead.Caption);
     cbPageHeadBorder->setCurrentIndex(t.PageHead.Border);
     setAlignment(cbPageHeadAlignment, t.PageHead.Alignment);
-    ShowFont(t.PageHead.Font, t.PageHead.FontColor, lPageHeadFont);
+    ShowFontInLabel(t.PageHead.Font, t.PageHead.FontColor, lPageHeadFont);
     ePageFootText->setText(t.PageFoot.Caption);
     cbPageFootBorder->setCurrentIndex(t.PageFoot.Border);
     setAlignment(cbPageFootAlignment, t.PageFoot.Alignment);
-    ShowFont(t.PageFoot.Font, t.PageFoot.FontColor, lPageFootFont);
+    ShowFontInLabel(t.PageFoot.Font, t.PageFoot.FontColor, lPageFootFont);
 }
 
 void TExportAssiForm::GuiToPrintTool()
@@ -1169,16 +1167,13 @@ void TExportAssiForm::btnResetFieldsClick()
         return;
     SaveFields = false;
     if (ExportAssi) {
-        TTavIni ini(ExportAssi->IniFileName, ExportAssi->IniFormat);
-        const TExpFieldList &fields = ExportAssi->Fields();
-        for (int i = 0; i < fields.Count(); ++i)
-            ini.EraseSection(kFieldSectionPrefix + fields[i]->GetId());
-        try {
-            ini.Commit();
-        } catch (const Exception &e) {
-            ini.SetSaveAtFree(false);
-            MessageDlg(e.Message(), mtError, mbOKOnly);
-        }
+        ShowingErrors([this] {
+            TTavIni ini(ExportAssi->IniFileName, ExportAssi->IniFormat);
+            const TExpFieldList &fields = ExportAssi->Fields();
+            for (int i = 0; i < fields.Count(); ++i)
+                ini.EraseSection(kFieldSectionPrefix + fields[i]->GetId());
+            CommitIniShowingError(ini);
+        });
     }
     reject();
 }
@@ -1238,48 +1233,27 @@ void TExportAssiForm::btnPrinterSetupClick()
 void TExportAssiForm::PaintColorButton(QPushButton *Button, TColor Color)
 {
     Button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid gray; }")
-                              .arg(toQColor(Color).name()));
+                              .arg(ColorToQColor(Color).name()));
 }
 
 void TExportAssiForm::ChooseColor(QPushButton *Button, TColor &Color)
 {
-    const QColor c = QColorDialog::getColor(toQColor(Color), this);
+    const QColor c = QColorDialog::getColor(ColorToQColor(Color), this);
     if (!c.isValid())
         return;
-    Color = fromQColor(c);
+    Color = QColorToColor(c);
     PaintColorButton(Button, Color);
-}
-
-void TExportAssiForm::ShowFont(const QFont &Font, TColor Color, QLabel *Label)
-{
-    const QString style = FontStyleToStr(FontStylesOf(Font), AllFontStyles, false);
-    Label->setText(QStringLiteral("%1, %2 pt, %3").arg(Font.family()).arg(Font.pointSize()).arg(style));
-    QPalette p = Label->palette();
-    p.setColor(QPalette::WindowText, toQColor(Color));
-    Label->setPalette(p);
 }
 
 void TExportAssiForm::ChooseFont(QFont &Font, TColor &Color, QLabel *Label)
 {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, Font, this, QStringLiteral("Schrift"));
-    if (!ok)
-        return;
-    Font = f;
-    const QColor c = QColorDialog::getColor(toQColor(Color), this, QStringLiteral("Schriftfarbe"));
-    if (c.isValid())
-        Color = fromQColor(c);
-    ShowFont(Font, Color, Label);
+    if (ChooseFontAndColor(this, Font, Color))
+        ShowFontInLabel(Font, Color, Label);
 }
 
 void TExportAssiForm::AddPageNrVar(QLineEdit *Edit)
 {
-    if (MessageDlg(QStringLiteral("Variable für Seitennummer einfügen?"), mtConfirmation, mbYesNo) != mrYes)
-        return;
-    QString t = Edit->text();
-    if (!t.isEmpty())
-        t += u' ';
-    Edit->setText(t + PrintTool->VarPageNr);
+    AskAddPageNrVar(Edit, PrintTool->VarPageNr);
 }
 
 // ---------------------------------------------------------------- export
@@ -1367,15 +1341,14 @@ void TExportAssiForm::done(int Result)
 
 void TExportAssiForm::StoreSettings()
 {
-    TTavIni ini(ExportAssi->IniFileName, ExportAssi->IniFormat);
-    SaveSettings(ini);
+    const QString intro = QStringLiteral("Die Exporteinstellungen konnten nicht gespeichert werden.\r\n\r\n");
     try {
-        ini.Commit();
+        TTavIni ini(ExportAssi->IniFileName, ExportAssi->IniFormat);
+        SaveSettings(ini);
+        CommitIniShowingError(ini, intro);
     } catch (const Exception &e) {
-        // Shown once here; the store must not try again silently when it goes.
-        ini.SetSaveAtFree(false);
-        MessageDlg(QStringLiteral("Die Exporteinstellungen konnten nicht gespeichert werden.\r\n\r\n") + e.Message(),
-                   mtError, mbOKOnly);
+        // The file could not be read, so nothing is written over it.
+        MessageDlg(intro + e.Message(), mtError, mbOKOnly);
     }
 }
 

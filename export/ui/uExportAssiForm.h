@@ -229,7 +229,6 @@ private:
     void ChooseColor(QPushButton *Button, TColor &Color);
     void PaintColorButton(QPushButton *Button, TColor Color);
     void ChooseFont(QFont &Font, TColor &Color, QLabel *Label);
-    void ShowFont(const QFont &Font, TColor Color, QLabel *Label);
     void AddPageNrVar(QLineEdit *Edit);
     void GuiToPrintTool();
     void PrintToolToGui();

@@ -15,7 +15,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -394,6 +396,58 @@ TEST(PDFOpt, DeletingAsksAndErasesTheSection)
     EXPECT_EQ(c.sectionNames(), (QStringList{QStringLiteral("ExportPDFOpt1")}));
     // The loaded profile "Bleibt" stays loaded.
     EXPECT_EQ(c.frame.lLoadedProfile->text(), QStringLiteral("Bleibt"));
+}
+
+TEST(PDFOpt, ProfileButtonsOnAnUnreadableFileShowTheErrorAndChangeNothing)
+{
+    TFrameCase c;
+    c.init();
+    c.saveAs(QStringLiteral("Büro"));
+    c.select(QStringLiteral("Büro"));
+    // The settings file turns into a folder: it can neither be read nor written.
+    ASSERT_TRUE(QFile::remove(c.file));
+    ASSERT_TRUE(QDir().mkdir(c.file));
+    c.frame.eAuthor->setText(QStringLiteral("ungespeichert"));
+
+    QPushButton *buttons[] = {c.frame.btnProfileLoad, c.frame.btnProfileSave, c.frame.btnProfileSaveAs,
+                              c.frame.btnProfileRename, c.frame.btnProfileDelete};
+    for (QPushButton *button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        TBoxAnswers boxes;
+        TInputAnswer input;
+        input.typed = QStringLiteral("Neu");
+        EXPECT_NO_THROW(button->click());
+        ASSERT_FALSE(boxes.texts.isEmpty());
+        EXPECT_TRUE(boxes.texts.last().contains(c.file)) << boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(c.profiles(), QStringList{QStringLiteral("Büro")});
+        EXPECT_EQ(c.frame.eAuthor->text(), QStringLiteral("ungespeichert"));
+        EXPECT_TRUE(c.frame.Changed);
+    }
+}
+
+TEST(PDFOpt, ExportDialogOnAnUnreadableFileShowsTheErrorAndStaysUsable)
+{
+    QTemporaryDir dir;
+    TTestHost host;
+    // A folder where the settings file should be.
+    host.assi.IniFileName = dir.filePath(QStringLiteral("export.ini"));
+    ASSERT_TRUE(QDir().mkdir(host.assi.IniFileName));
+    TBoxAnswers boxes;
+    {
+        TExportAssiForm form;
+        form.ExportAssi = &host.assi;
+        EXPECT_NO_THROW(form.show());
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].contains(host.assi.IniFileName)) << boxes.texts[0].toStdString();
+        // The defaults are shown.
+        EXPECT_EQ(form.fmPDFOpt->cbPageSize->currentText(), QStringLiteral("A4"));
+        EXPECT_EQ(form.fmPDFOpt->eMarginLeft->value(), 20);
+        EXPECT_NO_THROW(form.close());
+    }
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts[1].startsWith(QStringLiteral("Die Exporteinstellungen konnten nicht gespeichert werden.")))
+        << boxes.texts[1].toStdString();
+    EXPECT_TRUE(QFileInfo(host.assi.IniFileName).isDir());
 }
 
 TEST(PDFOpt, PageNumberVariableAndAutoLaunchBox)
@@ -807,6 +861,11 @@ TEST(PDFOpt, MarginsWiderThanThePageAreShownAndNothingIsWritten)
     EXPECT_TRUE(QDir(c.dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());
     EXPECT_TRUE(c.opened.isEmpty());
     EXPECT_TRUE(c.form.isVisible());
+    // The dialog hides the frame's page "Seite", yet the user is brought to its margins to mend them.
+    EXPECT_EQ(c.form.pcMain->currentWidget(), c.form.tsPDF);
+    EXPECT_EQ(c.form.fmPDFOpt->pcPDFOpt->currentWidget(), c.form.fmPDFOpt->tsPage);
+    EXPECT_TRUE(c.form.fmPDFOpt->eMarginLeft->isVisible());
+    EXPECT_EQ(c.form.focusWidget(), c.form.fmPDFOpt->eMarginLeft);
 
     // The top and bottom margins have their own message.
     c.boxes.clear();
