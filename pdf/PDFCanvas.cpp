@@ -358,40 +358,23 @@ void TPDFCanvas::RawPie(double X1, double Y1, double X2, double Y2, double X3, d
 
 // ---------------------------------------------------------------- painting
 
-void TPDFCanvas::Stroke()
+// A painting operator ends the path.
+void TPDFCanvas::PaintPath(const char *Op)
 {
     EndText();
-    AppendAction("S");
+    AppendAction(Op);
     FPathInited = false;
 }
 
-void TPDFCanvas::Fill()
-{
-    EndText();
-    AppendAction("f");
-    FPathInited = false;
-}
+void TPDFCanvas::Stroke() { PaintPath("S"); }
 
-void TPDFCanvas::EoFill()
-{
-    EndText();
-    AppendAction("f*");
-    FPathInited = false;
-}
+void TPDFCanvas::Fill() { PaintPath("f"); }
 
-void TPDFCanvas::FillAndStroke()
-{
-    EndText();
-    AppendAction("B");
-    FPathInited = false;
-}
+void TPDFCanvas::EoFill() { PaintPath("f*"); }
 
-void TPDFCanvas::EoFillAndStroke()
-{
-    EndText();
-    AppendAction("B*");
-    FPathInited = false;
-}
+void TPDFCanvas::FillAndStroke() { PaintPath("B"); }
+
+void TPDFCanvas::EoFillAndStroke() { PaintPath("B*"); }
 
 void TPDFCanvas::Clip()
 {

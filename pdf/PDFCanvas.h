@@ -204,6 +204,7 @@ protected:
     int FRes = 72;
 
 private:
+    void PaintPath(const char *Op);
     struct TSavedState {
         PDFString Dash;
         double CharSpace, WordSpace, HorizontalScaling;
