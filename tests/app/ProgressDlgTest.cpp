@@ -138,8 +138,9 @@ TEST(ProgressDlg, CancelQuestion)
         dlg.Show(nullptr, true);
         EXPECT_EQ(cancels, c.expectedCancels) << c.name;
         EXPECT_EQ(dlg.Form(), nullptr) << c.name;
-        if (!c.closeDuringQuestion && reply == QStringLiteral("&Nein"))
+        if (!c.closeDuringQuestion && reply == QStringLiteral("&Nein")) {
             EXPECT_TRUE(stillOpenAfterNo) << c.name;
+        }
     }
 }
 

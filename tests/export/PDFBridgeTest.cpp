@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-static void PrintTo(const QSize &s, std::ostream *os) { *os << s.width() << 'x' << s.height(); }
 namespace {
 
 QString toolText(const QString &program, const QStringList &args, int *exitCode = nullptr)

@@ -728,8 +728,9 @@ TEST(FindFile, FolderGoneDuringTheWalkHasItsReadState)
     ff.SetLocation(t.root);
     ff.FolderDepth = -1;
     ff.OnNewFolder = [](TFindFile *, const QString &Folder, bool &) {
-        if (Folder.endsWith(u"/empty"))
+        if (Folder.endsWith(u"/empty")) {
             ASSERT_EQ(::rmdir(EncodeFileName(Folder).constData()), 0);
+        }
     };
     QStringList files = scanFiles(ff);
     int gone = 0;

@@ -167,8 +167,9 @@ TEST(TavComObj, DurationAndDateTexts)
         SaveSeed("date_texts", p.Text);
         TDateTime d = 0;
         EXPECT_EQ(PdfTimeStampToDateTime(p.Text, d), p.Ok) << p.Text;
-        if (p.Ok)
+        if (p.Ok) {
             EXPECT_DOUBLE_EQ(d, p.Want) << p.Text;
+        }
     }
     EXPECT_EQ(MSOTimeStampToDateTime(""), 0);
     EXPECT_EQ(MSOTimeStampToDateTime("gestern"), 0);
@@ -296,8 +297,9 @@ TEST(TavComObj, CraftedPropertySetsEndEmpty)
     TOfficeDocInfo info;
     for (qsizetype n : {qsizetype(8), qsizetype(512), doc.size() / 2, doc.size() - 1}) {
         const TReaderInput in(doc.left(n));
-        if (GetOLEDocInfo(in, info))
+        if (GetOLEDocInfo(in, info)) {
             EXPECT_TRUE(info.Title.isEmpty() || info.Title == "Titel");
+        }
     }
 }
 

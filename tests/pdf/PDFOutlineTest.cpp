@@ -361,8 +361,9 @@ TEST(PDFAction, UriLinkAndGotoLinkAreReadBack)
         EXPECT_NE(g.find("/D=[\"" + std::to_string(doc.Pages[1]->GetID()) + " 0 R\", \"/FitH\", 800]"),
                   std::string::npos)
             << g;
-        if (state == ssNone)
+        if (state == ssNone) {
             EXPECT_NE(pdf.find("/S /URI /URI (http://example.com/a\\(1\\).html)\r\n"), std::string::npos);
+        }
     }
 }
 
@@ -433,8 +434,9 @@ TEST(PDFAction, MisuseMessages)
         TTestDoc doc(4);
         const int actions = doc.Actions.GetCount();
         EXPECT_EQ(ErrorOf([&] { c.Do(doc); }), c.Message);
-        if (std::string(c.Message) != "Out of range")
+        if (std::string(c.Message) != "Out of range") {
             EXPECT_EQ(doc.Actions.GetCount(), actions); // a refused action is not kept
+        }
     }
 }
 

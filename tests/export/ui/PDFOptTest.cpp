@@ -32,7 +32,6 @@
 #include <QTemporaryDir>
 
 static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-static void PrintTo(const QSize &s, std::ostream *os) { *os << s.width() << 'x' << s.height(); }
 static void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(u'|').toStdString() << ']'; }
 
 namespace {

@@ -143,8 +143,9 @@ TEST(DateTime, ValuesOutsideTheCalendarFormatWithoutNames)
     for (double v : values) {
         int y = -1, m = -1, d = -1, h = -1, n = -1, s = -1, ms = -1;
         DecodeDateTime(v, y, m, d, h, n, s, ms);
-        if (v == -700000)
+        if (v == -700000) {
             EXPECT_EQ(h, 0);
+        }
         EXPECT_EQ(FormatDateTime(QStringLiteral("d.m.yyyy mmm mmmm"), v, fs), QStringLiteral("0.0.0000  ")) << v;
     }
 }
